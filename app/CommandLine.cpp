@@ -1,0 +1,108 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace tf::app {
+namespace {
+
+bool ParseLong(const std::string& s, long& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseULL(const std::string& s, unsigned long long& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+std::string HelpText() {
+    return R"(Usage: triform [options]
+       triform prefs list|get KEY|set KEY VALUE --type int|float|text [--data-dir DIR]
+
+Options:
+  --help                 show this text and exit
+  --headless             no window, no GL, no audio device; fixed 1/60 s steps
+  --frames N             run N frames, then exit 0
+  --seed N               seed the game's random generator (repeatable runs)
+  --data-dir DIR         where the game writes everything (preferences, caches, player record)
+  --content DIR          where scenes, templates and assets are read (default: content/)
+  --scene NAME           start in this scene instead of build index 0
+  --settings FILE        settings override file
+  --log FILE             write every log line, with frame number and game time, to FILE
+  --screenshot FILE      write the last rendered frame as PNG (with --frames)
+  --input FILE           drive the game with a scripted input timeline (JSON)
+  --autoplay MODE:LEVEL  a bot plays the level and the outcome is printed as one JSON line
+  --check                validate every scene and template under the content folder and exit
+
+Exit codes: 0 normal, 1 runtime error, 2 bad command line.
+)";
+}
+
+ParseResult ParseCommandLine(int argc, char** argv) {
+    ParseResult r;
+    Options& o = r.options;
+    int i = 1;
+    if (argc > 1 && argv[1][0] != '-') {
+        // A subcommand takes the rest of the line as its own arguments.
+        for (; i < argc; ++i) o.subcommand.emplace_back(argv[i]);
+        return r;
+    }
+    auto value = [&](const char* flag, std::string& out) -> bool {
+        if (i + 1 >= argc) {
+            r.error = std::string(flag) + " needs a value";
+            return false;
+        }
+        out = argv[++i];
+        return true;
+    };
+    for (; i < argc; ++i) {
+        std::string a = argv[i];
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--check") {
+            o.check = true;
+        } else if (a == "--frames") {
+            if (!value("--frames", v)) return r;
+            if (!ParseLong(v, o.frames) || o.frames < 0) {
+                r.error = "--frames takes a whole number >= 0, got '" + v + "'";
+                return r;
+            }
+        } else if (a == "--seed") {
+            if (!value("--seed", v)) return r;
+            unsigned long long s;
+            if (!ParseULL(v, s)) {
+                r.error = "--seed takes a whole number, got '" + v + "'";
+                return r;
+            }
+            o.seed = s;
+        } else if (a == "--data-dir") {
+            if (!value("--data-dir", o.dataDir)) return r;
+        } else if (a == "--content") {
+            if (!value("--content", o.contentDir)) return r;
+        } else if (a == "--scene") {
+            if (!value("--scene", o.scene)) return r;
+        } else if (a == "--settings") {
+            if (!value("--settings", o.settingsFile)) return r;
+        } else if (a == "--log") {
+            if (!value("--log", o.logFile)) return r;
+        } else if (a == "--screenshot") {
+            if (!value("--screenshot", o.screenshot)) return r;
+        } else if (a == "--input") {
+            if (!value("--input", o.inputFile)) return r;
+        } else if (a == "--autoplay") {
+            if (!value("--autoplay", o.autoplay)) return r;
+        } else {
+            r.error = "unknown option '" + a + "' (see --help)";
+            return r;
+        }
+    }
+    return r;
+}
+
+}  // namespace tf::app

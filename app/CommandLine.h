@@ -1,0 +1,35 @@
+// The executable's command line: flags, defaults and the help text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tf::app {
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    long frames = -1;  // run this many frames then exit; -1: until quit
+    std::optional<unsigned long long> seed;
+    std::string dataDir;     // empty: the user's data folder
+    std::string contentDir;  // empty: the source tree's content/
+    std::string scene;       // empty: build index 0
+    std::string logFile;
+    std::string settingsFile;
+    std::string screenshot;
+    std::string inputFile;
+    std::string autoplay;
+    bool check = false;
+    std::vector<std::string> subcommand;  // e.g. {"prefs", "list"}
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // non-empty: bad command line
+};
+
+ParseResult ParseCommandLine(int argc, char** argv);
+std::string HelpText();
+
+}  // namespace tf::app

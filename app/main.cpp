@@ -1,0 +1,57 @@
+// triform: the game's executable. Parses the command line, sets up the world and runs the frame
+// loop, windowed or headless.
+#include <cstdio>
+#include <exception>
+
+#include "app/CommandLine.h"
+#include "app/DemoScene.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+
+namespace {
+
+constexpr float kHeadlessStep = 1.0f / 60.0f;
+
+int RunHeadless(const tf::app::Options& o) {
+    tf::World world;
+    tf::app::BuildDemoScene(world);
+    const long frames = o.frames >= 0 ? o.frames : 300;
+    for (long f = 0; f < frames && !world.quitRequested(); ++f) world.Step(kHeadlessStep);
+    std::printf("%s\n", tf::app::FormatSummary(tf::app::SummarizeDemo(world)).c_str());
+    return 0;
+}
+
+int Run(int argc, char** argv) {
+    auto parsed = tf::app::ParseCommandLine(argc, argv);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "triform: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    const tf::app::Options& o = parsed.options;
+    if (o.help) {
+        std::fputs(tf::app::HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (!o.subcommand.empty()) {
+        std::fprintf(stderr, "triform: unknown command '%s' (see --help)\n", o.subcommand[0].c_str());
+        return 2;
+    }
+    if (!o.logFile.empty() && !tf::Log::SetFile(o.logFile)) {
+        std::fprintf(stderr, "triform: cannot write log file '%s'\n", o.logFile.c_str());
+        return 1;
+    }
+    tf::Random::InitState(o.seed.value_or(0x5EEDull));
+    return RunHeadless(o);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "triform: fatal: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,27 @@
+// Game time of the current world. deltaTime is the frame's unscaled time, capped at 0.333 s,
+// times timeScale; inside FixedUpdate it is fixedDeltaTime.
+#pragma once
+
+namespace tf {
+
+class Time {
+public:
+    static float deltaTime();
+    static float unscaledDeltaTime();
+    static float time();
+    static double timeAsDouble();
+    static float unscaledTime();
+    static float realtimeSinceStartup();
+    static double realtimeSinceStartupAsDouble();
+    static float timeScale();
+    // Negative values are clamped to 0.
+    static void SetTimeScale(float scale);
+    static float fixedDeltaTime();
+    static void SetFixedDeltaTime(float dt);
+    static long frameCount();
+    static bool inFixedTimeStep();
+
+    static constexpr float kMaximumDeltaTime = 0.333f;
+};
+
+}  // namespace tf

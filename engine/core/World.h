@@ -1,0 +1,183 @@
+// The world: every scene object, the frame loop, lifecycle delivery, deferred destruction,
+// instantiation, timed routines, the main-thread queue and the engine systems hooked into the
+// frame (physics, input, animation, rendering, scene loading).
+// One world is current at a time; constructing a world makes it current.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/Time.h"
+
+namespace tf {
+
+class World;
+
+// An engine service hooked into the frame. Each hook runs at its place in the frame order.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void OnInput(World&) {}                    // step 2
+    virtual void OnFixedStep(World&, float dt) {}      // step 4, after FixedUpdate on all
+    virtual void OnAfterUpdate(World&, float dt) {}    // step 5, after Update on all
+    virtual void OnAnimate(World&, float dt) {}        // step 7
+    virtual void OnRender(World&) {}                   // step 9
+    virtual void OnEndOfFrame(World&) {}               // step 10, after deferred destroys
+    // Called for every object just before it is freed (after OnDestroy).
+    virtual void OnObjectDestroyed(World&, GameObject&) {}
+};
+
+struct WorldStats {
+    size_t objects = 0;
+    size_t behaviours = 0;
+    size_t routines = 0;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();
+    static bool HasCurrent();
+
+    // Runs one frame whose unscaled duration is `unscaledDt` seconds (headless: a fixed step).
+    void Step(float unscaledDt);
+
+    // --- objects
+    GameObject* CreateObject(const std::string& name, bool isTemplate = false);
+    void Destroy(Object* target, float delaySeconds = 0);
+    // Deep copy of a live object or a template, fields included; handles that point inside the
+    // copied hierarchy point to the copy. The copy is active if the original is.
+    GameObject* Instantiate(const GameObject& original);
+    GameObject* Instantiate(const GameObject& original, const Vector3& position,
+                            const Quaternion& rotation, Transform* parent = nullptr);
+    GameObject* Instantiate(const GameObject& original, Transform* parent,
+                            bool worldPositionStays = false);
+    void DontDestroyOnLoad(GameObject* root);
+    // Destroys at once (callbacks included) every root object of the given scene.
+    void DestroySceneObjects(int sceneHandle);
+    const std::vector<GameObject*>& objects() const { return m_objects; }
+    std::vector<GameObject*> RootObjects(bool includeTemplates = false) const;
+
+    int activeSceneHandle() const { return m_activeScene; }
+    void SetActiveSceneHandle(int handle) { m_activeScene = handle; }
+
+    // --- time
+    float deltaTime() const { return m_inFixed ? m_fixedDeltaTime : m_deltaTime; }
+    float unscaledDeltaTime() const { return m_unscaledDeltaTime; }
+    double time() const { return m_inFixed ? m_fixedTime : m_time; }
+    double unscaledTime() const { return m_unscaledTime; }
+    float timeScale() const { return m_timeScale; }
+    void SetTimeScale(float s) { m_timeScale = s < 0 ? 0 : s; }
+    float fixedDeltaTime() const { return m_fixedDeltaTime; }
+    void SetFixedDeltaTime(float dt) { m_fixedDeltaTime = dt > 1e-4f ? dt : 1e-4f; }
+    long frameCount() const { return m_frameCount; }
+    bool inFixedTimeStep() const { return m_inFixed; }
+
+    // --- routines
+    RoutineScheduler& routines() { return m_routines; }
+
+    // --- systems
+    template <class T, class... Args>
+    T& AddSystem(Args&&... args) {
+        auto s = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *s;
+        m_systemsByType[std::type_index(typeid(T))] = s.get();
+        m_systems.push_back(std::move(s));
+        return ref;
+    }
+    template <class T>
+    T* GetSystem() const {
+        auto it = m_systemsByType.find(std::type_index(typeid(T)));
+        return it == m_systemsByType.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // --- main-thread queue: safe to call from any thread; drained before Start calls.
+    void Post(std::function<void()> work);
+    void Post(Ref<Object> target, std::function<void()> work);
+
+    // --- application
+    void RequestQuit() { m_quitRequested = true; }
+    bool quitRequested() const { return m_quitRequested; }
+
+    WorldStats stats() const;
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+
+    GameObject* InstantiateImpl(const GameObject& original, Transform* parent,
+                                const Vector3& position, const Quaternion& rotation,
+                                bool worldPose);
+    void OnComponentAttached(GameObject& go, Component& c);
+    void OnActiveChanged(GameObject& root);
+    void ActivateBehaviour(Behaviour& b);
+    void DeactivateBehaviour(Behaviour& b, bool stopRoutines);
+    void SetBehaviourEnabled(Behaviour& b, bool enabled);
+    void QueueStart(Behaviour& b);
+    void RunStarts();
+    void RunFixedSteps();
+    template <class F>
+    void ForEachBehaviour(uint32_t bit, F&& call);
+    void ProcessDestroys();
+    void DestroyNow(GameObject& root);
+    void DestroyComponentNow(Component& c);
+    void FreeObject(GameObject* go);
+    void DrainMainThreadQueue();
+    void CompactBehaviours();
+
+    std::vector<GameObject*> m_objects;  // owned
+    std::vector<Behaviour*> m_behaviours;  // awoken, in creation order; null once gone
+    std::vector<Ref<Behaviour>> m_pendingStart;
+    bool m_behavioursDirty = false;
+
+    struct PendingDestroy {
+        Ref<Object> target;
+        double atTime;
+    };
+    std::vector<Ref<Object>> m_destroyQueue;
+    std::vector<PendingDestroy> m_delayedDestroys;
+
+    std::vector<std::unique_ptr<WorldSystem>> m_systems;
+    std::unordered_map<std::type_index, WorldSystem*> m_systemsByType;
+    RoutineScheduler m_routines;
+
+    std::mutex m_postMutex;
+    std::vector<std::pair<Ref<Object>, std::function<void()>>> m_posted;
+    std::vector<std::pair<Ref<Object>, std::function<void()>>> m_postedSwap;
+
+    int m_activeScene = 0;
+    float m_deltaTime = 0, m_unscaledDeltaTime = 0, m_timeScale = 1, m_fixedDeltaTime = 0.02f;
+    double m_time = 0, m_unscaledTime = 0, m_fixedTime = 0, m_fixedAccumulator = 0;
+    long m_frameCount = 0;
+    bool m_inFixed = false;
+    bool m_quitRequested = false;
+    bool m_shuttingDown = false;
+    World* m_previous = nullptr;
+};
+
+// Free functions in the spirit of the game's code.
+void Destroy(Object* target, float delaySeconds = 0);
+template <class T>
+void Destroy(const Ref<T>& target, float delaySeconds = 0) {
+    Destroy(static_cast<Object*>(target.get()), delaySeconds);
+}
+GameObject* Instantiate(const GameObject* original);
+GameObject* Instantiate(const GameObject* original, const Vector3& position,
+                        const Quaternion& rotation, Transform* parent = nullptr);
+GameObject* Instantiate(const GameObject* original, Transform* parent);
+void DontDestroyOnLoad(GameObject* root);
+
+}  // namespace tf

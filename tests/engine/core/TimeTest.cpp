@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+
+using namespace tf;
+
+namespace {
+
+class FixedCounter : public Behaviour {
+    TF_COMPONENT(FixedCounter)
+public:
+    int fixed = 0;
+    float fixedDt = 0;
+    void FixedUpdate() override {
+        ++fixed;
+        fixedDt = Time::deltaTime();
+    }
+};
+
+struct StepCount {
+    float dt;
+    float scale;
+    int frames;
+    int expectedSteps;
+};
+
+class FixedSteps : public ::testing::TestWithParam<StepCount> {};
+
+TEST_P(FixedSteps, StepsFollowAccumulatedScaledTime) {
+    const StepCount c = GetParam();
+    World world;
+    auto* f = GameObject::Create("f")->AddComponent<FixedCounter>();
+    struct Hook : WorldSystem {
+        int steps = 0;
+        void OnFixedStep(World&, float) override { ++steps; }
+    };
+    Hook& hook = world.AddSystem<Hook>();
+    world.SetTimeScale(c.scale);
+    for (int i = 0; i < c.frames; ++i) world.Step(c.dt);
+    EXPECT_EQ(f->fixed, c.expectedSteps);
+    EXPECT_EQ(hook.steps, c.expectedSteps);
+    if (c.expectedSteps) {
+        EXPECT_FLOAT_EQ(f->fixedDt, 0.02f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FixedSteps,
+    ::testing::Values(StepCount{0.02f, 1, 50, 50},      // one step per frame
+                      StepCount{1.0f / 60, 1, 60, 50},  // 60 fps: 1 s holds 50 steps
+                      StepCount{0.05f, 1, 10, 25},      // 2.5 steps per frame on average
+                      StepCount{0.02f, 0, 100, 0},      // frozen: no step at all
+                      StepCount{0.02f, 0.5f, 100, 50},  // half speed
+                      StepCount{1.0f, 1, 3, 49}));      // dt capped at 0.333 s: 0.999 s in all
+
+TEST(Time, DeltaTimeIsCappedAndScaledWhileUnscaledIsNot) {
+    World world;
+    world.SetTimeScale(0.5f);
+    world.Step(1.0f);
+    EXPECT_FLOAT_EQ(world.deltaTime(), 0.333f * 0.5f);
+    EXPECT_FLOAT_EQ(world.unscaledDeltaTime(), 1.0f);
+    EXPECT_EQ(world.frameCount(), 1);
+    world.SetTimeScale(-3);
+    EXPECT_EQ(world.timeScale(), 0);
+    world.SetTimeScale(0.00099f);
+    world.Step(0.1f);
+    EXPECT_NEAR(Time::deltaTime(), 0.1f * 0.00099f, 1e-9);
+}
+
+TEST(Random, SeedRepeatsAndRangesHoldTheirBounds) {
+    Random::InitState(42);
+    std::vector<int> first;
+    for (int i = 0; i < 20; ++i) first.push_back(Random::Range(0, 1000));
+    Random::InitState(42);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(Random::Range(0, 1000), first[size_t(i)]);
+    bool sawMin = false;
+    for (int i = 0; i < 10000; ++i) {
+        int v = Random::Range(3, 6);
+        EXPECT_GE(v, 3);
+        EXPECT_LT(v, 6);
+        sawMin |= v == 3;
+        float f = Random::Range(-1.5f, 2.5f);
+        EXPECT_GE(f, -1.5f);
+        EXPECT_LE(f, 2.5f);
+        EXPECT_LE(glm::length(Random::insideUnitSphere()), 1.0f + 1e-6f);
+        Vector3 e = Random::eulerAngles();
+        EXPECT_GE(e.y, 0.0f);
+        EXPECT_LT(e.y, 360.0f);
+    }
+    EXPECT_TRUE(sawMin);
+    EXPECT_EQ(Random::Range(5, 5), 5);
+    EXPECT_EQ(Random::Range(5, 2), 5);
+}
+
+}  // namespace
