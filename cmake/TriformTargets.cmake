@@ -25,6 +25,9 @@ function(triform_test name)
     TRIFORM_CONTENT_DIR="${TRIFORM_SOURCE_CONTENT_DIR}"
     TRIFORM_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   triform_defaults(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}"
-    TIMEOUT 300)
+  set(props TIMEOUT 300)
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()

@@ -12,7 +12,6 @@ HandleTable& Handles() {
     return table;
 }
 
-thread_local const RemapTable* g_activeRemap = nullptr;
 
 Object* RemapTarget(const RemapTable& table, Object* original) {
     auto it = table.map.find(original);

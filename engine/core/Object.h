@@ -34,7 +34,7 @@ inline Object* Resolve(uint32_t index, uint32_t generation) {
 // While an instantiation copies fields, handles to objects of the copied hierarchy are
 // remapped to their copies.
 struct RemapTable;
-extern thread_local const RemapTable* g_activeRemap;
+inline thread_local const RemapTable* g_activeRemap = nullptr;
 Object* RemapTarget(const RemapTable& table, Object* original);
 
 }  // namespace detail
