@@ -1,0 +1,38 @@
+// A text shown in the current language: holds a term and writes its translation (or the term
+// itself when there is none) into the TextTarget component on the same object.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Behaviour.h"
+
+namespace tf {
+
+class LocalizedText : public Behaviour {
+    TF_COMPONENT(LocalizedText)
+public:
+    std::string term;
+
+    void SetTerm(const std::string& newTerm);
+    // Writes the current translation into the sibling text; nothing when there is none.
+    void Refresh();
+    const std::string& shownText() const { return m_shown; }
+
+    void OnEnable() override;
+    void Start() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    LocalizedText() = default;
+    LocalizedText(const LocalizedText& o) : Behaviour(o), term(o.term) {}
+    LocalizedText& operator=(const LocalizedText& o) {
+        Behaviour::operator=(o);
+        term = o.term;
+        return *this;
+    }
+
+private:
+    std::string m_shown;
+};
+
+}  // namespace tf

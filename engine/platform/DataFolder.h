@@ -1,0 +1,42 @@
+// The player's persistent data folder (preference store, caches, player record) and the file
+// helpers that keep writes inside it and whole: names from outside input never leave the folder,
+// and a replaced file is either the old or the new content, never a torn mix.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tf {
+
+class DataFolder {
+public:
+    // $XDG_DATA_HOME/triform when that is an absolute path, else $HOME/.local/share/triform;
+    // empty when neither variable gives a usable folder.
+    static std::string DefaultPath();
+
+    // The process-wide folder: set from --data-dir, else DefaultPath().
+    static void SetPath(std::string dir);
+    static std::string Path();
+
+    // Creates `dir` and its missing parents.
+    static bool EnsureDirectory(const std::string& dir, std::string* error = nullptr);
+
+    // A plain file name: not empty, no '/', '\\' or NUL, no "..", not ".".
+    static bool IsSafeName(std::string_view name);
+    // `dir` + "/" + `name` when `name` is safe, else nothing.
+    static std::optional<std::string> SafeJoin(const std::string& dir, std::string_view name);
+
+    // Writes a temporary file beside `path`, flushes it to the disk, renames it over `path` and
+    // flushes the folder, so a crash or power loss leaves the old or the new content.
+    static bool AtomicWriteFile(const std::string& path, std::string_view data,
+                                std::string* error = nullptr);
+    // Whole file into `out`; fails on files larger than `maxBytes`.
+    static bool ReadFile(const std::string& path, std::string& out, std::string* error = nullptr,
+                         size_t maxBytes = size_t(64) << 20);
+    static bool FileExists(const std::string& path);
+    static bool SyncDirectory(const std::string& dir);
+};
+
+}  // namespace tf

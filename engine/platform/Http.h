@@ -1,0 +1,133 @@
+// HTTP GET on the libcurl multi interface, driven from the main loop: no threads, completions
+// become visible at a fixed place in the frame (HttpSystem runs at the input step). A timed
+// routine waits for a request with `co_await WaitForHttp(request)`.
+// Every request is bounded: connect and total timeouts, a minimum transfer speed, a body cap
+// checked as the bytes arrive, at most a few redirects and only to http/https, TLS verification
+// of peer and host. Cleartext http goes only to loopback hosts unless the client allows it.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "engine/core/Routine.h"
+#include "engine/core/World.h"
+
+namespace tf {
+
+struct HttpLimits {
+    static constexpr size_t kConfigFileBytes = size_t(256) << 10;
+    static constexpr size_t kPictureBytes = size_t(2) << 20;
+
+    long connectTimeoutMs = 10000;
+    long totalTimeoutMs = 30000;  // over the whole request, redirects included
+    long lowSpeedBytesPerSecond = 100;
+    long lowSpeedSeconds = 5;  // abort when slower than the above for this long
+    size_t maxBodyBytes = kConfigFileBytes;
+    int maxRedirects = 3;
+
+    static HttpLimits ConfigFile() { return HttpLimits{}; }
+    static HttpLimits Picture() {
+        HttpLimits l;
+        l.maxBodyBytes = kPictureBytes;
+        return l;
+    }
+};
+
+enum class HttpError {
+    None,
+    Refused,      // address not allowed (scheme, cleartext to a remote host, malformed)
+    BadRedirect,  // redirect to an address that is not allowed
+    TooManyRedirects,
+    Timeout,   // connect or total time out
+    TooSlow,   // below the minimum speed for too long
+    TooLarge,  // body over the cap
+    Connect,   // could not resolve or connect
+    Tls,       // certificate or handshake failure
+    Cancelled,
+    Other,
+};
+
+const char* HttpErrorName(HttpError e);
+
+class HttpRequest {
+public:
+    const std::string& url() const { return m_url; }
+    // The address of the last response (after redirects).
+    const std::string& finalUrl() const { return m_finalUrl; }
+    bool isDone() const { return m_done; }
+    // Done, no transport error and a 2xx status.
+    bool ok() const { return m_done && m_error == HttpError::None && m_status / 100 == 2; }
+    // The response's status code; 0 when no response arrived.
+    long status() const { return m_status; }
+    // The response body (empty after a transport error).
+    const std::string& body() const { return m_body; }
+    HttpError errorKind() const { return m_error; }
+    // Why the request failed; empty when a response arrived (check status()).
+    const std::string& error() const { return m_errorText; }
+    int redirects() const { return m_redirects; }
+
+private:
+    friend class HttpClient;
+    std::string m_url, m_finalUrl, m_body, m_errorText;
+    long m_status = 0;
+    HttpError m_error = HttpError::None;
+    int m_redirects = 0;
+    bool m_done = false;
+};
+
+struct HttpClientOptions {
+    bool allowCleartextHttp = false;  // http to hosts other than loopback
+    std::string userAgent = "triform";
+};
+
+class HttpClient {
+public:
+    explicit HttpClient(HttpClientOptions options = {});
+    ~HttpClient();  // unfinished requests end as Cancelled
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Starts a GET; a refused address gives a request that is already done.
+    std::shared_ptr<HttpRequest> Get(const std::string& url, const HttpLimits& limits = {});
+    // Moves every transfer on without blocking and completes the finished ones.
+    void Pump();
+    // Waits up to `maxMs` for network activity, then pumps (headless loops, tools).
+    void Wait(int maxMs);
+    size_t activeCount() const;
+
+    // A request that has already failed (no service, refused before it started).
+    static std::shared_ptr<HttpRequest> FailedRequest(const std::string& url, HttpError kind,
+                                                      std::string text);
+
+    void SetAllowCleartextHttp(bool allow);
+    bool allowCleartextHttp() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+// True for "localhost", 127.0.0.0/8 and ::1 (with or without brackets).
+bool IsLoopbackHost(const std::string& host);
+
+// The world's HTTP service: pumps its client at the input step of every frame.
+class HttpSystem : public WorldSystem {
+public:
+    explicit HttpSystem(HttpClientOptions options = {}) : m_client(std::move(options)) {}
+    HttpClient& client() { return m_client; }
+    void OnInput(World&) override { m_client.Pump(); }
+
+    // GET through the current world's HTTP service; a done, failed request when there is none.
+    static std::shared_ptr<HttpRequest> Get(const std::string& url, const HttpLimits& limits = {});
+
+private:
+    HttpClient m_client;
+};
+
+// For timed routines: `co_await WaitForHttp(request);`
+inline WaitUntil WaitForHttp(std::shared_ptr<HttpRequest> request) {
+    return WaitUntil{[request] { return !request || request->isDone(); }};
+}
+
+}  // namespace tf

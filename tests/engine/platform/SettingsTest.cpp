@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Settings.h"
+#include "tests/engine/platform/TempDir.h"
+
+using namespace tf;
+
+namespace {
+
+TEST(Settings, DefaultsHoldNoAddressOrIdentifier) {
+    Settings s;
+    EXPECT_EQ(s.applicationId, "");
+    EXPECT_EQ(s.configServer, "");
+    EXPECT_EQ(s.privacyPolicyPage, "");
+    EXPECT_EQ(s.analyticsEndpoint, "");
+    EXPECT_EQ(s.reachability, ReachabilityOverride::Auto);
+    EXPECT_FALSE(s.allowCleartextHttp);
+}
+
+TEST(Settings, TheShippedFileLoadsCleanAndFillsEverySetting) {
+    LogCapture cap;
+    Settings s = Settings::Load(TRIFORM_CONTENT_DIR, "");
+    EXPECT_EQ(cap.CountAtLeast(LogLevel::Warning), 0) << cap.Lines()[0];
+    EXPECT_FALSE(s.applicationId.empty());
+    EXPECT_FALSE(s.configServer.empty());
+    EXPECT_FALSE(s.privacyPolicyPage.empty());
+    EXPECT_FALSE(s.developerPage.empty());
+    EXPECT_FALSE(s.gamePage.empty());
+    EXPECT_FALSE(s.analyticsEndpoint.empty());
+    EXPECT_FALSE(s.language.empty());
+}
+
+TEST(Settings, DataFolderOverridesContentAndTheGivenFileOverridesBoth) {
+    test::TempDir content, data;
+    ASSERT_TRUE(DataFolder::AtomicWriteFile(
+        content / "settings.json",
+        R"({"applicationId": "a.b", "language": "en", "windowWidth": 800, "adsTestMode": true})"));
+    ASSERT_TRUE(DataFolder::AtomicWriteFile(data / "settings.json",
+                                            R"({"language": "de", "reachability": "offline"})"));
+    ASSERT_TRUE(DataFolder::AtomicWriteFile(data / "extra.json", R"({"adsTestMode": false})"));
+    LogCapture cap;
+    Settings s = Settings::Load(content.path(), data.path(), data / "extra.json");
+    EXPECT_EQ(cap.CountAtLeast(LogLevel::Warning), 0);
+    EXPECT_EQ(s.applicationId, "a.b");
+    EXPECT_EQ(s.language, "de");
+    EXPECT_EQ(s.windowWidth, 800);
+    EXPECT_EQ(s.windowHeight, 720);
+    EXPECT_EQ(s.reachability, ReachabilityOverride::Offline);
+    EXPECT_FALSE(s.adsTestMode);
+}
+
+TEST(Settings, UnknownAndMistypedSettingsAreReportedByNameAndIgnored) {
+    Settings s;
+    s.windowWidth = 1000;
+    LogCapture cap;
+    ASSERT_TRUE(s.MergeJson(R"({
+        "applicationID": "typo",
+        "windowWidth": "wide",
+        "windowHeight": 20,
+        "adsTestMode": 1,
+        "reachability": "sometimes",
+        "configServer": 8765,
+        "language": "es"
+    })",
+                            "user.json"));
+    EXPECT_TRUE(cap.Has("settings: unknown setting 'applicationID' in user.json (ignored)"));
+    EXPECT_TRUE(cap.Has(
+        "settings: 'windowWidth' in user.json must be a whole number of pixels from 64 to 16384 "
+        "(ignored)"));
+    EXPECT_EQ(cap.CountContaining("'windowHeight' in user.json must be"), 1);
+    EXPECT_TRUE(cap.Has("settings: 'adsTestMode' in user.json must be true or false (ignored)"));
+    EXPECT_EQ(cap.CountContaining("'reachability' in user.json must be"), 1);
+    EXPECT_TRUE(cap.Has("settings: 'configServer' in user.json must be text (ignored)"));
+    EXPECT_EQ(cap.CountAtLeast(LogLevel::Warning), 6);
+    EXPECT_EQ(s.windowWidth, 1000);
+    EXPECT_EQ(s.windowHeight, 720);
+    EXPECT_TRUE(s.adsTestMode);
+    EXPECT_EQ(s.applicationId, "");
+    EXPECT_EQ(s.language, "es");  // the good ones still apply
+}
+
+TEST(Settings, BrokenOrMissingFilesAreReportedWithTheirPath) {
+    test::TempDir dir;
+    ASSERT_TRUE(DataFolder::AtomicWriteFile(dir / "bad.json", "{\"language\": "));
+    ASSERT_TRUE(DataFolder::AtomicWriteFile(dir / "list.json", "[1, 2]"));
+    Settings s;
+    LogCapture cap;
+    EXPECT_FALSE(s.MergeFile(dir / "bad.json", true));
+    EXPECT_TRUE(cap.Has("settings: " + (dir / "bad.json") +
+                        " is not valid JSON; its settings are ignored"));
+    EXPECT_FALSE(s.MergeFile(dir / "list.json", true));
+    EXPECT_EQ(cap.CountContaining(dir / "list.json"), 1);
+    EXPECT_FALSE(s.MergeFile(dir / "absent.json", true));
+    EXPECT_TRUE(cap.Has("settings: file " + (dir / "absent.json") + " not found"));
+    cap.Clear();
+    EXPECT_TRUE(s.MergeFile(dir / "absent.json", false));  // an optional file may be missing
+    EXPECT_EQ(cap.records().size(), 0u);
+}
+
+TEST(Settings, CurrentSettingsApplyTheReachabilityOverride) {
+    Settings s;
+    s.reachability = ReachabilityOverride::Offline;
+    Settings::SetCurrent(s);
+    EXPECT_FALSE(Reachability::IsReachable());
+    s.reachability = ReachabilityOverride::Online;
+    Settings::SetCurrent(s);
+    EXPECT_TRUE(Reachability::IsReachable());
+    Settings::SetCurrent(Settings{});
+    EXPECT_EQ(Reachability::currentOverride(), ReachabilityOverride::Auto);
+}
+
+}  // namespace
