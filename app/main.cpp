@@ -5,9 +5,11 @@
 
 #include "app/CommandLine.h"
 #include "app/DemoScene.h"
+#include "app/Services.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/platform/PrefsCommand.h"
 
 namespace {
 
@@ -15,6 +17,7 @@ constexpr float kHeadlessStep = 1.0f / 60.0f;
 
 int RunHeadless(const tf::app::Options& o) {
     tf::World world;
+    tf::app::StartWorldServices(world, o);
     tf::app::BuildDemoScene(world);
     const long frames = o.frames >= 0 ? o.frames : 300;
     for (long f = 0; f < frames && !world.quitRequested(); ++f) world.Step(kHeadlessStep);
@@ -33,6 +36,7 @@ int Run(int argc, char** argv) {
         std::fputs(tf::app::HelpText().c_str(), stdout);
         return 0;
     }
+    if (!o.subcommand.empty() && o.subcommand[0] == "prefs") return tf::RunPrefsCommand(o.subcommand);
     if (!o.subcommand.empty()) {
         std::fprintf(stderr, "triform: unknown command '%s' (see --help)\n", o.subcommand[0].c_str());
         return 2;
@@ -42,7 +46,14 @@ int Run(int argc, char** argv) {
         return 1;
     }
     tf::Random::InitState(o.seed.value_or(0x5EEDull));
-    return RunHeadless(o);
+    std::string error;
+    if (!tf::app::StartProcessServices(o, &error)) {
+        std::fprintf(stderr, "triform: %s\n", error.c_str());
+        return 1;
+    }
+    int rc = RunHeadless(o);
+    tf::app::StopProcessServices();
+    return rc;
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+#include "app/WindowedRun.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/DemoScene.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/AppEvents.h"
+#include "engine/render/GlRenderBackend.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Window.h"
+#include "engine/ui/EventSystem.h"
+
+namespace tf::app {
+namespace {
+
+constexpr double kFrameCap = 120.0;         // frames per second when vsync does not hold us back
+constexpr float kScreenshotStep = 1.0f / 60.0f;  // screenshots step fixed time: repeatable pictures
+
+// Mouse and fingers into the UI's pointer queue, in drawable pixels.
+void ForwardPointer(const SDL_Event& e, Window& window, EventSystem& events) {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window.sdlWindow()), &ww, &wh);
+    window.GetDrawableSize(dw, dh);
+    const float sx = float(dw) / float(ww > 0 ? ww : 1), sy = float(dh) / float(wh > 0 ? wh : 1);
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+            events.PointerDown(EventSystem::kMousePointer, {float(e.button.x) * sx, float(e.button.y) * sy});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+            events.PointerUp(EventSystem::kMousePointer, {float(e.button.x) * sx, float(e.button.y) * sy});
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return;
+            events.PointerMove(EventSystem::kMousePointer, {float(e.motion.x) * sx, float(e.motion.y) * sy});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            const int id = int(e.tfinger.fingerId & 0x7fffffff);
+            const Vector2 p(e.tfinger.x * float(dw), e.tfinger.y * float(dh));
+            if (e.type == SDL_FINGERDOWN) events.PointerDown(id, p);
+            else if (e.type == SDL_FINGERUP) events.PointerUp(id, p);
+            else events.PointerMove(id, p);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+int RunWindowed(const Options& o) {
+    std::string error;
+    WindowOptions wo;
+    auto window = Window::Create(wo, &error);
+    if (!window) {
+        std::fprintf(stderr, "triform: %s (try --headless, or scripts/screenshot without a display)\n",
+                     error.c_str());
+        return 1;
+    }
+    auto backend = GlRenderBackend::Create(window->isGles(), &error);
+    if (!backend) {
+        std::fprintf(stderr, "triform: renderer: %s\n", error.c_str());
+        return 1;
+    }
+    Log::Info("renderer: ", window->glDescription());
+    int exitCode = 0;
+    {
+        World world;
+        int dw = 0, dh = 0;
+        window->GetDrawableSize(dw, dh);
+        Screen::SetSize(dw, dh);
+        auto& render = world.AddSystem<RenderSystem>(std::move(backend));
+        auto& events = EventSystem::Install(world);
+        BuildDemoScene(world);
+
+        const bool capture = !o.screenshot.empty();
+        const long frames = o.frames >= 0 ? o.frames : (capture ? 60 : -1);
+        auto last = std::chrono::steady_clock::now();
+        bool running = true;
+        for (long f = 0; running && (frames < 0 || f < frames) && !world.quitRequested(); ++f) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_QUIT) {
+                    running = false;
+                } else if (e.type == SDL_WINDOWEVENT) {
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        AppEvents::onFocusChanged.Raise(false);
+                        AppEvents::onPauseRequested.Raise(PauseReason::FocusLost);
+                    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                        AppEvents::onFocusChanged.Raise(true);
+                    }
+                } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                    if (e.key.keysym.sym == SDLK_F11) window->SetFullscreen(!window->fullscreen());
+                    else if (e.key.keysym.sym == SDLK_ESCAPE)
+                        AppEvents::onPauseRequested.Raise(PauseReason::EscapeKey);
+                    else if (e.key.keysym.sym == SDLK_AC_BACK)
+                        AppEvents::onPauseRequested.Raise(PauseReason::BackKey);
+                } else {
+                    ForwardPointer(e, *window, events);
+                }
+            }
+            window->GetDrawableSize(dw, dh);
+            Screen::SetSize(dw, dh);
+
+            auto now = std::chrono::steady_clock::now();
+            float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            world.Step(capture ? kScreenshotStep : dt);
+
+            if (capture && f + 1 == frames) {
+                if (!render.SaveScreenshot(o.screenshot, &error)) {
+                    std::fprintf(stderr, "triform: screenshot: %s\n", error.c_str());
+                    exitCode = 1;
+                } else {
+                    Log::Info("screenshot written: ", o.screenshot, " (", dw, "x", dh, ", frame ",
+                              world.frameCount(), ", ", render.stats().drawCalls, " draw calls)");
+                }
+            }
+            window->SwapBuffers();
+            if (!capture) {
+                // The cap holds when the driver ignores vsync (or it is off).
+                const auto budget = std::chrono::duration<double>(1.0 / kFrameCap);
+                const auto spent = std::chrono::steady_clock::now() - now;
+                if (spent < budget) std::this_thread::sleep_for(budget - spent);
+            }
+        }
+        if (capture && frames == 0) {
+            std::fprintf(stderr, "triform: --screenshot needs --frames N with N >= 1\n");
+            exitCode = 2;
+        }
+    }
+    return exitCode;
+}
+
+}  // namespace tf::app
