@@ -1,0 +1,79 @@
+#include "engine/input/InputSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+
+namespace tf {
+
+InputSystem::InputSystem() {
+    for (const char* a : {"Horizontal", "Vertical", "Jump", "Mouse X", "Mouse Y"}) RegisterAxis(a);
+    for (const char* b : {"Jump", "Sprint"}) RegisterButton(b);
+}
+
+InputSystem* InputSystem::Find() {
+    return World::HasCurrent() ? World::Current().GetSystem<InputSystem>() : nullptr;
+}
+
+InputSystem& InputSystem::Install(World& world) {
+    if (auto* s = world.GetSystem<InputSystem>()) return *s;
+    return world.AddSystem<InputSystem>();
+}
+
+void InputSystem::OnInput(World& world) {
+    SampleNow({world.frameCount(), world.time()});
+}
+
+void InputSystem::SampleNow(const InputClock& clock) {
+    std::swap(m_before, m_now);
+    m_now.Clear();
+    // Scripted taps may press on-screen buttons, so the script goes before them.
+    m_scripted.Sample(clock, m_now);
+    m_keyboard.Sample(clock, m_now);
+    m_mouse.Sample(clock, m_now);
+    m_gamepad.Sample(clock, m_now);
+    m_onScreen.Sample(clock, m_now);
+    for (auto& s : m_extra) s->Sample(clock, m_now);
+    for (auto& [name, v] : m_now.axes) v = std::clamp(v, -1.f, 1.f);
+}
+
+bool InputSystem::KnownAxis(const std::string& name) {
+    if (m_axisNames.count(name)) return true;
+    if (m_warned.insert("axis:" + name).second)
+        Log::Warning("Input: axis '", name, "' is not set up");
+    return false;
+}
+
+bool InputSystem::KnownButton(const std::string& name) {
+    if (m_buttonNames.count(name)) return true;
+    if (m_warned.insert("button:" + name).second)
+        Log::Warning("Input: button '", name, "' is not set up");
+    return false;
+}
+
+float InputSystem::GetAxis(const std::string& name) {
+    if (!KnownAxis(name)) return 0;
+    auto it = m_now.axes.find(name);
+    return it == m_now.axes.end() ? 0.f : it->second;
+}
+
+bool InputSystem::GetButton(const std::string& name) {
+    return KnownButton(name) && m_now.buttons.count(name);
+}
+
+bool InputSystem::GetButtonDown(const std::string& name) {
+    return KnownButton(name) && m_now.buttons.count(name) && !m_before.buttons.count(name);
+}
+
+bool InputSystem::GetButtonUp(const std::string& name) {
+    return KnownButton(name) && !m_now.buttons.count(name) && m_before.buttons.count(name);
+}
+
+bool LoadInputTimeline(const std::string& file, std::string* error) {
+    auto t = InputTimeline::LoadFile(file, error);
+    if (!t) return false;
+    InputSystem::Install(World::Current()).scripted().SetTimeline(std::move(*t));
+    return true;
+}
+
+}  // namespace tf

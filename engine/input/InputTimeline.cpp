@@ -1,0 +1,123 @@
+// Reading input timelines from JSON (format: docs/input-format.md).
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/input/KeyCodes.h"
+#include "engine/input/ScriptedInput.h"
+
+namespace tf {
+namespace {
+
+using json = nlohmann::json;
+
+struct ParseError {
+    std::string text;
+};
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+    throw ParseError{where + ": " + what};
+}
+
+int ParseKey(const json& k, const std::string& where) {
+    if (k.is_number_integer()) {
+        int code = k.get<int>();
+        if (!KeyCode::IsValid(code))
+            Fail(where, "key code " + std::to_string(code) +
+                            " is not a valid emulated key code (lower-case ASCII)");
+        return code;
+    }
+    if (k.is_string()) {
+        std::string s = k.get<std::string>();
+        if (s == "space") return KeyCode::Space;
+        if (s == "escape") return KeyCode::Escape;
+        if (s == "return") return KeyCode::Return;
+        if (s.size() == 1 && KeyCode::IsValid(KeyCode::Letter(s[0]))) return KeyCode::Letter(s[0]);
+        Fail(where, "unknown key '" + s +
+                        "' (a single character, \"space\", \"escape\", \"return\" or a code)");
+    }
+    Fail(where, "'key' must be a string or an integer code");
+}
+
+InputAction ParseAction(const json& e, const std::string& where) {
+    if (!e.is_object()) Fail(where, "an action must be an object");
+    InputAction a;
+    const bool hasFrame = e.contains("frame"), hasTime = e.contains("time");
+    if (hasFrame == hasTime) Fail(where, "give exactly one of 'frame' and 'time'");
+    if (hasFrame) {
+        if (!e["frame"].is_number_integer() || e["frame"].get<long>() < 1)
+            Fail(where, "'frame' must be an integer >= 1");
+        a.frame = e["frame"].get<long>();
+    } else {
+        if (!e["time"].is_number() || e["time"].get<double>() < 0)
+            Fail(where, "'time' must be a number >= 0");
+        a.time = e["time"].get<double>();
+    }
+    if (!e.contains("action") || !e["action"].is_string()) Fail(where, "missing 'action'");
+    const std::string act = e["action"].get<std::string>();
+    using K = InputAction::Kind;
+    if (act == "axis") {
+        a.kind = K::Axis;
+        if (!e.contains("axis") || !e["axis"].is_string() || e["axis"].get<std::string>().empty())
+            Fail(where, "'axis' action needs an axis name");
+        if (!e.contains("value") || !e["value"].is_number())
+            Fail(where, "'axis' action needs a numeric 'value'");
+        a.name = e["axis"].get<std::string>();
+        a.value = e["value"].get<float>();
+        if (a.value < -1 || a.value > 1) Fail(where, "'value' must be within -1..1");
+    } else if (act == "press" || act == "hold" || act == "release") {
+        a.kind = act == "press" ? K::Press : act == "hold" ? K::Hold : K::Release;
+        const bool key = e.contains("key"), button = e.contains("button");
+        if (key == button) Fail(where, "'" + act + "' needs exactly one of 'key' and 'button'");
+        if (key) {
+            a.key = ParseKey(e["key"], where);
+        } else {
+            if (!e["button"].is_string() || e["button"].get<std::string>().empty())
+                Fail(where, "'button' must be a non-empty string");
+            a.name = e["button"].get<std::string>();
+        }
+    } else if (act == "tap") {
+        a.kind = K::Tap;
+        if (!e.contains("path") || !e["path"].is_string() || e["path"].get<std::string>().empty())
+            Fail(where, "'tap' action needs an object 'path'");
+        a.name = e["path"].get<std::string>();
+    } else {
+        Fail(where, "unknown action '" + act + "' (axis, press, hold, release, tap)");
+    }
+    return a;
+}
+
+}  // namespace
+
+std::optional<InputTimeline> InputTimeline::Parse(const std::string& text,
+                                                  const std::string& origin, std::string* error) {
+    try {
+        json doc = json::parse(text);
+        if (!doc.is_object() || !doc.contains("actions") || !doc["actions"].is_array())
+            Fail(origin, "expected an object with an 'actions' array");
+        InputTimeline t;
+        const json& list = doc["actions"];
+        for (size_t i = 0; i < list.size(); ++i)
+            t.actions.push_back(
+                ParseAction(list[i], origin + ": actions[" + std::to_string(i) + "]"));
+        return t;
+    } catch (const ParseError& e) {
+        if (error) *error = e.text;
+    } catch (const json::exception& e) {
+        if (error) *error = origin + ": " + e.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<InputTimeline> InputTimeline::LoadFile(const std::string& file, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = file + ": cannot open input timeline";
+        return std::nullopt;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    return Parse(s.str(), file, error);
+}
+
+}  // namespace tf

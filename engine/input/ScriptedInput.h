@@ -1,0 +1,89 @@
+// Scripted input: a timeline of input actions (set an axis, press / hold / release a key or a
+// button, tap a UI element by object path) placed at a frame or a game time, counted from the
+// first frame that samples the timeline (frame 1, time 0). Drives the same names as a player's
+// controls, for tests, recorded runs and the autoplay bot. A bot can also act directly, frame by
+// frame, through SetAxis / HoldKey / PressKey / ... which take effect at the next sample.
+// The timeline file format is described in docs/input-format.md.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/input/InputFrame.h"
+
+namespace tf {
+
+struct InputAction {
+    enum class Kind { Axis, Press, Hold, Release, Tap };
+    Kind kind = Kind::Axis;
+    // When: a frame (>= 1) or a game time (>= 0); exactly one is used.
+    long frame = -1;
+    double time = -1;
+    std::string name;  // axis name, button name or UI object path
+    int key = 0;       // emulated key code for key actions (name empty)
+    float value = 0;   // axis value
+};
+
+struct InputTimeline {
+    std::vector<InputAction> actions;
+
+    static std::optional<InputTimeline> Parse(const std::string& jsonText,
+                                              const std::string& origin, std::string* error);
+    static std::optional<InputTimeline> LoadFile(const std::string& file, std::string* error);
+};
+
+class ScriptedInput final : public InputSource {
+public:
+    // Receives taps on UI elements; returns false when no element has that path. The UI layer
+    // registers it. Without a handler (or when it returns false) a tap presses the on-screen
+    // button found at the path, if any.
+    using TapHandler = std::function<bool(const std::string& path)>;
+    void SetTapHandler(TapHandler handler) { m_tapHandler = std::move(handler); }
+
+    // Replaces the timeline; it starts at the next sample.
+    void SetTimeline(InputTimeline timeline);
+    // Adds an action to the running timeline (its frame / time counted like the others).
+    void Schedule(const InputAction& action);
+    bool finished() const { return m_next >= m_timeline.actions.size(); }
+    // Frame and time of the last sample, counted from the timeline's start.
+    long timelineFrame() const { return m_frame; }
+    double timelineTime() const { return m_time; }
+
+    // Direct control, applied at the next sample.
+    void SetAxis(const std::string& name, float value);
+    void HoldKey(int code);
+    void ReleaseKey(int code);
+    void PressKey(int code);  // held for one sample
+    void HoldButton(const std::string& name);
+    void ReleaseButton(const std::string& name);
+    void PressButton(const std::string& name);
+    void Tap(const std::string& path);
+    void ReleaseAll();
+
+    void Sample(const InputClock& clock, InputFrame& out) override;
+
+private:
+    void Apply(const InputAction& a);
+    bool DeliverTap(const std::string& path);
+
+    InputTimeline m_timeline;
+    size_t m_next = 0;
+    bool m_started = false;
+    long m_startFrame = 0;
+    double m_startTime = 0;
+    long m_frame = 0;
+    double m_time = 0;
+
+    std::unordered_map<std::string, float> m_axes;
+    std::unordered_set<std::string> m_heldButtons, m_pressedButtons;
+    std::unordered_set<int> m_heldKeys, m_pressedKeys;
+    std::vector<std::string> m_taps;
+    TapHandler m_tapHandler;
+};
+
+}  // namespace tf
