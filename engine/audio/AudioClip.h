@@ -10,6 +10,7 @@ namespace tf {
 
 class AudioClip {
 public:
+    static constexpr const char* kAssetKind = "audioclip";
     std::string name;
     int channels = 1;
     int sampleRate = 22050;

@@ -13,6 +13,7 @@ namespace tf {
 
 class AudioMixer {
 public:
+    static constexpr const char* kAssetKind = "mixer";
     struct Group {
         std::string name;
         int parent = -1;

@@ -291,7 +291,8 @@ TEST(AudioClipFiles, RejectsBadFilesWithTheReason) {
         EXPECT_EQ(error, want);
     }
     auto truncated = Wav(1, 1, 22050, 16, {0, 0, 0, 0});
-    truncated.resize(truncated.size() - 2);
+    truncated.pop_back();  // cut the last sample in half, and then some
+    truncated.pop_back();
     EXPECT_FALSE(DecodeWav(truncated, "x.wav", &error));
     EXPECT_EQ(error, "x.wav: truncated data chunk");
 
