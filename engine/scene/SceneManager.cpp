@@ -1,0 +1,206 @@
+#include "engine/scene/SceneManager.h"
+
+#include <set>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/TemplateRef.h"
+#include "engine/scene/detail/SceneBuilder.h"
+
+namespace tf {
+
+using scene_detail::Doc;
+using scene_detail::DocErrors;
+
+void AsyncOperation::WaitForBackgroundWork() const {
+    if (m_result.valid()) m_result.wait();
+}
+
+SceneManager::SceneManager(std::shared_ptr<ContentSource> content)
+    : m_store(std::make_shared<ContentStore>(std::move(content))),
+      m_templates(std::make_unique<TemplateLibrary>(m_store)) {
+    for (const std::string& e : m_store->buildListErrors()) Log::Error(e);
+}
+
+SceneManager::~SceneManager() {
+    // Workers hold only plain data, but they must be over before the store goes.
+    for (auto& op : m_async) op->WaitForBackgroundWork();
+}
+
+SceneManager& SceneManager::Install(World& world, const std::string& contentDir) {
+    return Install(world, DirectoryContent(contentDir));
+}
+
+SceneManager& SceneManager::Install(World& world, std::shared_ptr<ContentSource> content) {
+    if (SceneManager* existing = world.GetSystem<SceneManager>()) {
+        Log::Warning("SceneManager is already installed in this world");
+        return *existing;
+    }
+    return world.AddSystem<SceneManager>(std::move(content));
+}
+
+SceneManager* SceneManager::Current() {
+    if (!World::HasCurrent()) return nullptr;
+    return World::Current().GetSystem<SceneManager>();
+}
+
+namespace {
+
+SceneManager* Require(const char* what) {
+    SceneManager* sm = SceneManager::Current();
+    if (!sm) Log::Error(what, ": no scene manager in this world (SceneManager::Install)");
+    return sm;
+}
+
+}  // namespace
+
+void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+    if (SceneManager* sm = Require("LoadScene")) sm->m_pending = Request{name, mode};
+}
+
+void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
+    SceneManager* sm = Require("LoadScene");
+    if (!sm) return;
+    const auto& scenes = sm->m_store->buildScenes();
+    if (buildIndex < 0 || size_t(buildIndex) >= scenes.size()) {
+        Log::Error("LoadScene: build index ", buildIndex, " is out of range (the build list has ",
+                   scenes.size(), " scenes)");
+        return;
+    }
+    sm->m_pending = Request{scenes[size_t(buildIndex)], mode};
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name,
+                                                             LoadSceneMode mode) {
+    auto op = std::make_shared<AsyncOperation>();
+    op->m_scene = name;
+    op->m_mode = mode;
+    SceneManager* sm = Require("LoadSceneAsync");
+    if (!sm) {
+        op->m_done = op->m_failed = true;
+        op->m_error = "no scene manager";
+        return op;
+    }
+    // Only plain data crosses: the store (thread-safe), the name and the progress cell.
+    std::shared_ptr<ContentStore> store = sm->m_store;
+    std::shared_ptr<std::atomic<float>> progress = op->m_progress;
+    op->m_result = std::async(std::launch::async, [store, name, progress] {
+                       progress->store(0.1f);
+                       auto doc = store->ParseScene(name);
+                       progress->store(0.9f);
+                       return doc;
+                   }).share();
+    sm->m_async.push_back(op);
+    return op;
+}
+
+Scene SceneManager::GetActiveScene() {
+    SceneManager* sm = Current();
+    return sm ? sm->m_active : Scene{};
+}
+
+int SceneManager::sceneCountInBuildSettings() {
+    SceneManager* sm = Current();
+    return sm ? int(sm->m_store->buildScenes().size()) : 0;
+}
+
+bool SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
+    auto doc = m_store->ParseScene(name);
+    return Activate(World::Current(), *doc, mode);
+}
+
+void SceneManager::OnEndOfFrame(World& world) {
+    if (m_pending) {
+        Request r = std::move(*m_pending);
+        m_pending.reset();
+        auto doc = m_store->ParseScene(r.name);
+        Activate(world, *doc, r.mode);
+    }
+    // Background loads complete in request order; one switch per frame.
+    while (!m_async.empty()) {
+        auto op = m_async.front();
+        if (op->m_result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) break;
+        const auto& doc = op->m_result.get();
+        if (!DocErrors(*doc).empty()) {
+            Fail(op->m_scene, DocErrors(*doc));
+            op->m_failed = op->m_done = true;
+            op->m_error = DocErrors(*doc).front();
+            m_async.pop_front();
+            continue;
+        }
+        if (!op->allowSceneActivation) {
+            op->m_progress->store(0.9f);
+            break;
+        }
+        m_async.pop_front();
+        if (Activate(world, *doc, op->m_mode)) {
+            op->m_progress->store(1.0f);
+        } else {
+            op->m_failed = true;
+            op->m_error = m_lastErrors.empty() ? "load failed" : m_lastErrors.front();
+        }
+        op->m_done = true;
+        break;
+    }
+}
+
+void SceneManager::Fail(const std::string& scene, std::vector<std::string> errors) {
+    for (const std::string& e : errors) Log::Error(e);
+    Log::Error("scene '", scene, "' was not loaded; the current scene stays");
+    m_lastErrors = std::move(errors);
+    sceneLoadFailed.Raise(scene, m_lastErrors.empty() ? std::string() : m_lastErrors.front());
+}
+
+bool SceneManager::Activate(World& world, const Doc& doc, LoadSceneMode mode) {
+    const std::string& name = scene_detail::DocName(doc);
+    if (!DocErrors(doc).empty()) {
+        Fail(name, DocErrors(doc));
+        return false;
+    }
+    scene_detail::Prepared prepared;
+    std::vector<std::string> errors;
+    if (!scene_detail::Prepare(doc, *m_templates, prepared, errors)) {
+        Fail(name, std::move(errors));
+        return false;
+    }
+    const Scene previous = m_active;
+    if (mode == LoadSceneMode::Single) {
+        std::set<int> handles;
+        for (GameObject* g : world.RootObjects(true))
+            if (g->sceneHandle() != GameObject::kPersistentScene) handles.insert(g->sceneHandle());
+        for (int h : handles) world.DestroySceneObjects(h);
+    }
+    Scene scene{name, m_store->BuildIndexOf(name), m_nextHandle++};
+    const int activeBefore = world.activeSceneHandle();
+    world.SetActiveSceneHandle(scene.handle);
+    m_lastRoots = scene_detail::BuildScene(doc, *m_templates, prepared);
+    if (mode == LoadSceneMode::Single)
+        m_active = scene;
+    else
+        world.SetActiveSceneHandle(activeBefore);
+    if (mode == LoadSceneMode::Single && previous.IsValid()) sceneUnloaded.Raise(previous);
+    sceneLoaded.Raise(scene, mode);
+    return true;
+}
+
+GameObject* Resources::LoadTemplate(const std::string& name) {
+    SceneManager* sm = Require("Resources::LoadTemplate");
+    if (!sm) return nullptr;
+    std::vector<std::string> errors;
+    GameObject* g = sm->templates().Load(name, errors);
+    for (const std::string& e : errors) Log::Error(e);
+    if (!g) Log::Error("Resources::LoadTemplate: template '", name, "' is not available");
+    return g;
+}
+
+GameObject* TemplateRef::get() const {
+    if (GameObject* g = object.get()) return g;
+    if (name.empty()) return nullptr;
+    SceneManager* sm = SceneManager::Current();
+    if (!sm) return nullptr;
+    if (sm->templates().IsLoading(name)) return sm->templates().Loaded(name);
+    object = Resources::LoadTemplate(name);
+    return object.get();
+}
+
+}  // namespace tf
