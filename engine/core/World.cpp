@@ -9,6 +9,11 @@ namespace tf {
 namespace {
 
 World* g_current = nullptr;
+// Live worlds, oldest first; the newest one is current unless another was stepped last.
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
 
 long LogFrame() { return g_current ? g_current->frameCount() : 0; }
 double LogTime() { return g_current ? g_current->time() : 0.0; }
@@ -31,7 +36,7 @@ std::vector<G*> Subtree(G& root) {
 }  // namespace
 
 World::World() {
-    m_previous = g_current;
+    LiveWorlds().push_back(this);
     g_current = this;
     Log::SetClock(&LogFrame, &LogTime);
 }
@@ -47,7 +52,9 @@ World::~World() {
     while (!m_systems.empty()) m_systems.pop_back();
     for (GameObject* g : m_objects) delete g;  // only objects made during the passes above
     m_objects.clear();
-    g_current = m_previous;
+    auto& live = LiveWorlds();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (g_current == this) g_current = live.empty() ? nullptr : live.back();
 }
 
 World& World::Current() {

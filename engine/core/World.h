@@ -165,7 +165,6 @@ private:
     bool m_inFixed = false;
     bool m_quitRequested = false;
     bool m_shuttingDown = false;
-    World* m_previous = nullptr;
 };
 
 // Free functions in the spirit of the game's code.

@@ -94,3 +94,18 @@ TEST(Random, SeedRepeatsAndRangesHoldTheirBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WorldLifetime, DestroyingAnOlderWorldKeepsTheNewestCurrent) {
+    auto* a = new tf::World();
+    auto* b = new tf::World();
+    delete a;
+    EXPECT_EQ(&tf::World::Current(), b);
+    tf::GameObject::Create("in b");
+    EXPECT_EQ(b->objects().size(), 1u);
+    delete b;
+    EXPECT_FALSE(tf::World::HasCurrent());
+}
+
+}  // namespace
