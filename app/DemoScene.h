@@ -15,6 +15,7 @@ struct DemoSummary {
     int spawned = 0;
     int destroyed = 0;
     size_t liveObjects = 0;
+    size_t sceneryObjects = 0;  // camera, sun, ground, buildings, effects and UI
     double gameTime = 0;
 };
 

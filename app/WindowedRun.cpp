@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/DemoScene.h"
+#include "app/Services.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/AppEvents.h"
@@ -15,11 +16,12 @@
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Font.h"
 
 namespace tf::app {
 namespace {
 
-constexpr double kFrameCap = 120.0;         // frames per second when vsync does not hold us back
+constexpr double kFrameCap = 120.0;  // frames per second when vsync does not hold us back
 constexpr float kScreenshotStep = 1.0f / 60.0f;  // screenshots step fixed time: repeatable pictures
 
 // Mouse and fingers into the UI's pointer queue, in drawable pixels.
@@ -31,24 +33,30 @@ void ForwardPointer(const SDL_Event& e, Window& window, EventSystem& events) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
-            events.PointerDown(EventSystem::kMousePointer, {float(e.button.x) * sx, float(e.button.y) * sy});
+            events.PointerDown(EventSystem::kMousePointer,
+                               {float(e.button.x) * sx, float(e.button.y) * sy});
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
-            events.PointerUp(EventSystem::kMousePointer, {float(e.button.x) * sx, float(e.button.y) * sy});
+            events.PointerUp(EventSystem::kMousePointer,
+                             {float(e.button.x) * sx, float(e.button.y) * sy});
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-            events.PointerMove(EventSystem::kMousePointer, {float(e.motion.x) * sx, float(e.motion.y) * sy});
+            events.PointerMove(EventSystem::kMousePointer,
+                               {float(e.motion.x) * sx, float(e.motion.y) * sy});
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
             const int id = int(e.tfinger.fingerId & 0x7fffffff);
             const Vector2 p(e.tfinger.x * float(dw), e.tfinger.y * float(dh));
-            if (e.type == SDL_FINGERDOWN) events.PointerDown(id, p);
-            else if (e.type == SDL_FINGERUP) events.PointerUp(id, p);
-            else events.PointerMove(id, p);
+            if (e.type == SDL_FINGERDOWN)
+                events.PointerDown(id, p);
+            else if (e.type == SDL_FINGERUP)
+                events.PointerUp(id, p);
+            else
+                events.PointerMove(id, p);
             break;
         }
         default:
@@ -63,7 +71,8 @@ int RunWindowed(const Options& o) {
     WindowOptions wo;
     auto window = Window::Create(wo, &error);
     if (!window) {
-        std::fprintf(stderr, "triform: %s (try --headless, or scripts/screenshot without a display)\n",
+        std::fprintf(stderr,
+                     "triform: %s (try --headless, or scripts/screenshot without a display)\n",
                      error.c_str());
         return 1;
     }
@@ -76,6 +85,8 @@ int RunWindowed(const Options& o) {
     int exitCode = 0;
     {
         World world;
+        StartWorldServices(world, o);
+        Font::SetContentDir(ContentDir(o));
         int dw = 0, dh = 0;
         window->GetDrawableSize(dw, dh);
         Screen::SetSize(dw, dh);
@@ -100,7 +111,8 @@ int RunWindowed(const Options& o) {
                         AppEvents::onFocusChanged.Raise(true);
                     }
                 } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-                    if (e.key.keysym.sym == SDLK_F11) window->SetFullscreen(!window->fullscreen());
+                    if (e.key.keysym.sym == SDLK_F11)
+                        window->SetFullscreen(!window->fullscreen());
                     else if (e.key.keysym.sym == SDLK_ESCAPE)
                         AppEvents::onPauseRequested.Raise(PauseReason::EscapeKey);
                     else if (e.key.keysym.sym == SDLK_AC_BACK)

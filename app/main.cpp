@@ -5,10 +5,13 @@
 
 #include "app/CommandLine.h"
 #include "app/DemoScene.h"
+#include "app/WindowedRun.h"
 #include "app/Services.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/platform/PrefsCommand.h"
 
 namespace {
@@ -18,6 +21,9 @@ constexpr float kHeadlessStep = 1.0f / 60.0f;
 int RunHeadless(const tf::app::Options& o) {
     tf::World world;
     tf::app::StartWorldServices(world, o);
+    // The null renderer: same scene, culling, batching and UI layout, no window and no GL.
+    world.AddSystem<tf::RenderSystem>();
+    tf::EventSystem::Install(world);
     tf::app::BuildDemoScene(world);
     const long frames = o.frames >= 0 ? o.frames : 300;
     for (long f = 0; f < frames && !world.quitRequested(); ++f) world.Step(kHeadlessStep);
@@ -51,7 +57,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "triform: %s\n", error.c_str());
         return 1;
     }
-    int rc = RunHeadless(o);
+    int rc = o.headless ? RunHeadless(o) : tf::app::RunWindowed(o);
     tf::app::StopProcessServices();
     return rc;
 }

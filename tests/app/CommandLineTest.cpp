@@ -60,7 +60,8 @@ TEST(DemoScene, SpawnsAndDestroysOverTime) {
     EXPECT_EQ(s.frames, 300);
     EXPECT_EQ(s.spawned, 19);  // one every 0.25 s over 5 s, the first after 0.25 s
     EXPECT_GT(s.destroyed, 10);
-    EXPECT_EQ(s.liveObjects, size_t(8 + 1 + s.spawned - s.destroyed));
+    EXPECT_GT(s.sceneryObjects, 0u);
+    EXPECT_EQ(s.liveObjects, size_t(8 + 1 + s.sceneryObjects + s.spawned - s.destroyed));
 }
 
 }  // namespace

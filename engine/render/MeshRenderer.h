@@ -1,0 +1,65 @@
+// The mesh an object shows (MeshFilter) and how it is drawn (MeshRenderer): materials, shadows,
+// enabled flag, world bounds. Renderers with the same mesh and texture are drawn together as one
+// instanced batch, so thousands of city parts cost a handful of draw calls.
+#pragma once
+
+#include <vector>
+
+#include "engine/anim/ColorTarget.h"
+#include "engine/core/Behaviour.h"
+#include "engine/render/Bounds.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Registry.h"
+
+namespace tf {
+
+class MeshFilter final : public Component {
+    TF_COMPONENT(MeshFilter)
+public:
+    MeshPtr mesh;
+};
+
+class MeshRenderer final : public Behaviour, public ColorTarget {
+    TF_COMPONENT(MeshRenderer)
+public:
+    MeshRenderer() = default;
+    MeshRenderer(const MeshRenderer& o) : Behaviour(o) { *this = o; }
+    // Copies settings; the copy shares the original's materials (an own instance made by
+    // material() is shared too, as the copy's starting point).
+    MeshRenderer& operator=(const MeshRenderer& o);
+
+    std::vector<MaterialPtr> materials;  // the first is drawn; more are kept for sub-meshes
+    bool castShadows = true;
+    bool receiveShadows = true;
+
+    // The first material as shared with other renderers.
+    MaterialPtr sharedMaterial() const { return materials.empty() ? nullptr : materials[0]; }
+    void SetSharedMaterial(MaterialPtr m);
+    // This renderer's own copy of its first material, made on first use, so that tinting one
+    // object leaves the others alone.
+    MaterialPtr material();
+
+    // World-space box of the mesh; empty box at the object's position without a mesh.
+    Bounds bounds() const;
+    MeshPtr mesh() const;
+    bool isVisible() const { return m_visibleFrame >= 0 && m_visibleFrame == m_lastFrame; }
+
+    // Clip colour curves tint this renderer's own material.
+    void SetAnimatedColor(const Color& color) override;
+    Color GetAnimatedColor() const override;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    static const std::vector<MeshRenderer*>& all() { return s_registry.items(); }
+
+private:
+    friend class RenderSystem;
+    static inline Registry<MeshRenderer> s_registry;
+    int64_t m_slot = -1;
+    bool m_ownMaterial = false;
+    long m_visibleFrame = -1;  // last frame a camera drew it
+    long m_lastFrame = -1;     // last frame rendered
+};
+
+}  // namespace tf

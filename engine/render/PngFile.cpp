@@ -1,0 +1,158 @@
+#include "engine/render/PngFile.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace tf {
+namespace {
+
+struct ReadState {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+void ReadFn(png_structp png, png_bytep out, png_size_t n) {
+    auto* s = static_cast<ReadState*>(png_get_io_ptr(png));
+    if (s->pos + n > s->size) png_error(png, "truncated data");
+    std::memcpy(out, s->data + s->pos, n);
+    s->pos += n;
+}
+
+void ErrorFn(png_structp png, png_const_charp msg) {
+    auto* text = static_cast<std::string*>(png_get_error_ptr(png));
+    if (text) *text = msg;
+    png_longjmp(png, 1);
+}
+void WarnFn(png_structp, png_const_charp) {}
+
+}  // namespace
+
+namespace {
+
+struct DecodeState {
+    ReadState input{};
+    int maxDimension = 0;
+    png_uint_32 width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    std::vector<png_bytep> rows;
+    std::string error;
+};
+
+// Only `s` (never modified here) is touched after a longjmp, so no local of this frame is read
+// in an indeterminate state.
+bool DecodeInto(DecodeState* s) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s->error, ErrorFn, WarnFn);
+    if (!png) {
+        s->error = "cannot create PNG reader";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_user_limits(png, png_uint_32(s->maxDimension), png_uint_32(s->maxDimension));
+    png_set_read_fn(png, &s->input, ReadFn);
+    png_read_info(png, info);
+    s->width = png_get_image_width(png, info);
+    s->height = png_get_image_height(png, info);
+    const int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
+    if (depth == 16) png_set_strip_16(png);
+    if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (trns) png_set_tRNS_to_alpha(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (!(type & PNG_COLOR_MASK_ALPHA) && !trns) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    s->pixels.assign(size_t(s->width) * s->height * 4, 0);
+    s->rows.resize(s->height);
+    for (png_uint_32 y = 0; y < s->height; ++y)
+        s->rows[y] = s->pixels.data() + size_t(y) * s->width * 4;
+    png_read_image(png, s->rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+}  // namespace
+
+TexturePtr PngFile::Decode(const uint8_t* data, size_t size, const std::string& origin,
+                           std::string* error, int maxDimension) {
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+        if (error) *error = origin + ": not a PNG file";
+        return nullptr;
+    }
+    DecodeState s;
+    s.input = {data, size, 0};
+    s.maxDimension = maxDimension;
+    if (!DecodeInto(&s)) {
+        if (error) *error = origin + ": bad PNG data: " + s.error;
+        return nullptr;
+    }
+    auto tex = std::make_shared<Texture>(int(s.width), int(s.height));
+    tex->EditPixels() = std::move(s.pixels);
+    tex->name = origin;
+    return tex;
+}
+
+TexturePtr PngFile::Load(const std::string& path, std::string* error, int maxDimension) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        if (error) *error = path + ": cannot open picture";
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                               std::istreambuf_iterator<char>());
+    return Decode(bytes.data(), bytes.size(), path, error, maxDimension);
+}
+
+bool PngFile::Write(const std::string& path, int width, int height, const uint8_t* rgba,
+                    bool flipRows, std::string* error) {
+    if (width <= 0 || height <= 0) {
+        if (error) *error = path + ": nothing to write (empty picture)";
+        return false;
+    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        if (error) *error = path + ": cannot write picture";
+        return false;
+    }
+    std::string pngError;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, ErrorFn, WarnFn);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        std::fclose(f);
+        if (error) *error = path + ": cannot create PNG writer";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        if (error) *error = path + ": PNG write failed: " + pngError;
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        int row = flipRows ? height - 1 - y : y;
+        png_write_row(png, const_cast<png_bytep>(rgba + size_t(row) * size_t(width) * 4));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+bool PngFile::Write(const std::string& path, const Texture& t, std::string* error) {
+    return Write(path, t.width(), t.height(), t.pixels().data(), false, error);
+}
+
+}  // namespace tf

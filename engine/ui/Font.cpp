@@ -1,0 +1,177 @@
+#include "engine/ui/Font.h"
+
+#include <stb/stb_rect_pack.h>
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Log.h"
+
+#ifndef TRIFORM_SOURCE_CONTENT_DIR
+#define TRIFORM_SOURCE_CONTENT_DIR "content"
+#endif
+
+namespace tf {
+namespace {
+
+std::string g_contentDir;
+
+struct Range {
+    int first, count;
+};
+// Basic Latin, Latin-1 supplement, Latin Extended-A, general punctuation, euro sign.
+constexpr Range kRanges[] = {{32, 95}, {160, 96}, {256, 128}, {0x2010, 0x28}, {0x20AC, 1}};
+constexpr int kBuckets[] = {12, 16, 20, 24, 32, 40, 48, 64, 80, 96, 128};
+
+}  // namespace
+
+struct Font::Info {
+    stbtt_fontinfo info;
+};
+
+Font::~Font() = default;
+
+std::vector<uint32_t> DecodeUtf8(const std::string& s) {
+    std::vector<uint32_t> out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + size_t(len) > s.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
+            if ((cc >> 6) != 2) ok = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += size_t(len);
+    }
+    return out;
+}
+
+std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        if (error) *error = path + ": cannot open font";
+        return nullptr;
+    }
+    std::shared_ptr<Font> font(new Font());
+    font->m_path = path;
+    font->m_data.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    font->m_info = std::make_unique<Info>();
+    const int offset = stbtt_GetFontOffsetForIndex(font->m_data.data(), 0);
+    if (font->m_data.size() < 12 || offset < 0 ||
+        !stbtt_InitFont(&font->m_info->info, font->m_data.data(), offset)) {
+        if (error) *error = path + ": not a TrueType font";
+        return nullptr;
+    }
+    return font;
+}
+
+void Font::SetContentDir(const std::string& dir) {
+    g_contentDir = dir;
+}
+
+std::shared_ptr<Font> Font::Default() {
+    static std::shared_ptr<Font> font = [] {
+        std::string error;
+        for (const std::string& dir : {g_contentDir, std::string(TRIFORM_SOURCE_CONTENT_DIR)}) {
+            if (dir.empty()) continue;
+            if (auto f = Load(dir + "/fonts/DejaVuSans.ttf", &error)) return f;
+        }
+        Log::Error("UI font: ", error);
+        return std::shared_ptr<Font>();
+    }();
+    return font;
+}
+
+const GlyphAtlas& Font::AtlasFor(float pixelSize) {
+    int bucket = kBuckets[std::size(kBuckets) - 1];
+    for (int b : kBuckets)
+        if (float(b) >= pixelSize) {
+            bucket = b;
+            break;
+        }
+    auto it = m_atlases.find(bucket);
+    if (it != m_atlases.end()) return it->second;
+
+    GlyphAtlas& a = m_atlases[bucket];
+    a.pixelSize = float(bucket);
+    const int dim = bucket <= 24 ? 512 : bucket <= 64 ? 1024 : 2048;
+    std::vector<unsigned char> coverage(size_t(dim) * size_t(dim), 0);
+    stbtt_pack_context pc;
+    std::vector<std::vector<stbtt_packedchar>> packed(std::size(kRanges));
+    std::vector<stbtt_pack_range> ranges(std::size(kRanges));
+    for (size_t i = 0; i < std::size(kRanges); ++i) {
+        packed[i].resize(size_t(kRanges[i].count));
+        ranges[i] = {};
+        ranges[i].font_size = float(bucket);
+        ranges[i].first_unicode_codepoint_in_range = kRanges[i].first;
+        ranges[i].num_chars = kRanges[i].count;
+        ranges[i].chardata_for_range = packed[i].data();
+    }
+    if (stbtt_PackBegin(&pc, coverage.data(), dim, dim, 0, 1, nullptr)) {
+        stbtt_PackSetOversampling(&pc, 1, 1);
+        if (!stbtt_PackFontRanges(&pc, m_data.data(), 0, ranges.data(), int(ranges.size())))
+            Log::Warning("UI font ", m_path, ": some glyphs did not fit the ", bucket, " px atlas");
+        stbtt_PackEnd(&pc);
+    }
+    for (size_t i = 0; i < std::size(kRanges); ++i)
+        for (int k = 0; k < kRanges[i].count; ++k) {
+            const stbtt_packedchar& p = packed[i][size_t(k)];
+            if (p.x1 == 0 && p.xadvance == 0) continue;  // not in the font
+            Glyph g;
+            g.x0 = p.xoff, g.y0 = p.yoff, g.x1 = p.xoff2, g.y1 = p.yoff2;
+            g.u0 = float(p.x0) / float(dim), g.v0 = float(p.y0) / float(dim);
+            g.u1 = float(p.x1) / float(dim), g.v1 = float(p.y1) / float(dim);
+            g.advance = p.xadvance;
+            a.glyphs[uint32_t(kRanges[i].first + k)] = g;
+        }
+    int asc = 0, desc = 0, gap = 0;
+    stbtt_GetFontVMetrics(&m_info->info, &asc, &desc, &gap);
+    const float scale = stbtt_ScaleForPixelHeight(&m_info->info, float(bucket));
+    a.ascent = float(asc) * scale, a.descent = float(desc) * scale, a.lineGap = float(gap) * scale;
+
+    a.texture = std::make_shared<Texture>(dim, dim);
+    a.texture->name = m_path + "@" + std::to_string(bucket);
+    a.texture->wrap = TextureWrap::Clamp;
+    auto& px = a.texture->EditPixels();
+    for (size_t i = 0; i < coverage.size(); ++i) px[i * 4 + 3] = coverage[i];
+    return a;
+}
+
+Glyph Font::GetGlyph(uint32_t cp, float pixelSize) {
+    const GlyphAtlas& a = AtlasFor(pixelSize);
+    auto it = a.glyphs.find(cp);
+    if (it == a.glyphs.end()) it = a.glyphs.find('?');
+    if (it == a.glyphs.end()) return {};
+    Glyph g = it->second;
+    const float s = pixelSize / a.pixelSize;
+    g.x0 *= s, g.y0 *= s, g.x1 *= s, g.y1 *= s, g.advance *= s;
+    return g;
+}
+
+float Font::LineHeight(float pixelSize) {
+    const GlyphAtlas& a = AtlasFor(pixelSize);
+    return (a.ascent - a.descent + a.lineGap) * pixelSize / a.pixelSize;
+}
+
+float Font::Ascent(float pixelSize) {
+    const GlyphAtlas& a = AtlasFor(pixelSize);
+    return a.ascent * pixelSize / a.pixelSize;
+}
+
+}  // namespace tf
