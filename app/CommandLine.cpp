@@ -36,6 +36,7 @@ Options:
   --input FILE           drive the game with a scripted input timeline (JSON)
   --autoplay MODE:LEVEL  a bot plays the level and the outcome is printed as one JSON line
   --check                validate every scene and template under the content folder and exit
+  --demo                 run the runtime's demo scene instead of the game
 
 Exit codes: 0 normal, 1 runtime error, 2 bad command line.
 )";
@@ -67,6 +68,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
             o.headless = true;
         } else if (a == "--check") {
             o.check = true;
+        } else if (a == "--demo") {
+            o.demo = true;
         } else if (a == "--frames") {
             if (!value("--frames", v)) return r;
             if (!ParseLong(v, o.frames) || o.frames < 0) {

@@ -7,9 +7,11 @@
 #include <thread>
 
 #include "app/DemoScene.h"
+#include "app/GameSetup.h"
 #include "app/Services.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/AppEvents.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/RenderSystem.h"
@@ -92,7 +94,16 @@ int RunWindowed(const Options& o) {
         Screen::SetSize(dw, dh);
         auto& render = world.AddSystem<RenderSystem>(std::move(backend));
         auto& events = EventSystem::Install(world);
-        BuildDemoScene(world);
+        if (o.demo) {
+            BuildDemoScene(world);
+        } else {
+            InstallGameSystems(world, o, /*headless=*/false);
+            if (!LoadFirstScene(world, o, &error)) {
+                std::fprintf(stderr, "triform: %s\n", error.c_str());
+                return 1;
+            }
+        }
+        InputSystem* input = world.GetSystem<InputSystem>();
 
         const bool capture = !o.screenshot.empty();
         const long frames = o.frames >= 0 ? o.frames : (capture ? 60 : -1);
@@ -110,6 +121,10 @@ int RunWindowed(const Options& o) {
                     } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                         AppEvents::onFocusChanged.Raise(true);
                     }
+                } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat &&
+                           e.key.keysym.sym != SDLK_F11 && e.key.keysym.sym != SDLK_ESCAPE &&
+                           e.key.keysym.sym != SDLK_AC_BACK) {
+                    if (input) input->keyboard().OnKey(int(e.key.keysym.sym), e.type == SDL_KEYDOWN);
                 } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
                     if (e.key.keysym.sym == SDLK_F11)
                         window->SetFullscreen(!window->fullscreen());

@@ -5,12 +5,14 @@
 
 #include "app/CommandLine.h"
 #include "app/DemoScene.h"
+#include "app/GameSetup.h"
 #include "app/WindowedRun.h"
 #include "app/Services.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/platform/PrefsCommand.h"
 
@@ -24,10 +26,23 @@ int RunHeadless(const tf::app::Options& o) {
     // The null renderer: same scene, culling, batching and UI layout, no window and no GL.
     world.AddSystem<tf::RenderSystem>();
     tf::EventSystem::Install(world);
-    tf::app::BuildDemoScene(world);
     const long frames = o.frames >= 0 ? o.frames : 300;
+    if (o.demo) {
+        tf::app::BuildDemoScene(world);
+        for (long f = 0; f < frames && !world.quitRequested(); ++f) world.Step(kHeadlessStep);
+        std::printf("%s\n", tf::app::FormatSummary(tf::app::SummarizeDemo(world)).c_str());
+        return 0;
+    }
+    tf::app::InstallGameSystems(world, o, /*headless=*/true);
+    std::string error;
+    if (!tf::app::LoadFirstScene(world, o, &error)) {
+        std::fprintf(stderr, "triform: %s\n", error.c_str());
+        return 1;
+    }
     for (long f = 0; f < frames && !world.quitRequested(); ++f) world.Step(kHeadlessStep);
-    std::printf("%s\n", tf::app::FormatSummary(tf::app::SummarizeDemo(world)).c_str());
+    const tf::Scene scene = tf::SceneManager::GetActiveScene();
+    std::printf("headless: frames=%ld game_time=%.2fs scene=%s objects=%zu\n", world.frameCount(),
+                world.time(), scene.name.c_str(), world.objects().size());
     return 0;
 }
 
@@ -51,6 +66,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "triform: cannot write log file '%s'\n", o.logFile.c_str());
         return 1;
     }
+    if (o.check) return tf::app::RunContentCheck(o);
     tf::Random::InitState(o.seed.value_or(0x5EEDull));
     std::string error;
     if (!tf::app::StartProcessServices(o, &error)) {

@@ -48,7 +48,7 @@ TEST(CommandLine, HelpListsEveryFlag) {
     std::string help = HelpText();
     for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--content",
                              "--scene", "--log", "--settings", "--screenshot", "--input",
-                             "--autoplay", "--check", "prefs"})
+                             "--autoplay", "--check", "--demo", "prefs"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 

@@ -1,0 +1,24 @@
+// Prepares a world to run the game: the engine systems, the registration of every component
+// type, the content folders, and the first scene.
+#pragma once
+
+#include <string>
+
+#include "app/CommandLine.h"
+
+namespace tf {
+class World;
+}
+
+namespace tf::app {
+
+// Registers every engine, generator and game type with the scene layer (once per process).
+void RegisterAllTypes(const std::string& contentDir);
+// Systems and content folders; `headless` keeps the null audio device.
+void InstallGameSystems(World& world, const Options& o, bool headless);
+// Loads --scene, else build index 0. False with a message when the scene cannot be loaded.
+bool LoadFirstScene(World& world, const Options& o, std::string* error);
+// Validates every scene and template of the content folder; the process exit code.
+int RunContentCheck(const Options& o);
+
+}  // namespace tf::app
