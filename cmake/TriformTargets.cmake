@@ -1,6 +1,7 @@
 # Common settings for every target of ours.
 function(triform_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter
+    -Wno-missing-field-initializers)
   if(TRIFORM_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
