@@ -1,0 +1,185 @@
+"""The persistent UI hub: main menu, character screen and gameplay HUD with its panels."""
+
+from ui import (ACCENT, ACTIVATOR, GOLD, PANEL, WHITE, button, calls, image, obj, panel, rect,
+                show, stretch_root, text)
+
+HUB = "#hub"
+
+
+def hub_call(method, arg=None):
+    return (HUB, "UIManager", method) if arg is None else (HUB, "UIManager", method, arg)
+
+
+def main_menu():
+    column = [
+        button("Play", "Menu/Play", calls(hub_call("MM_PlayLevel")), pos=(0, 120), size=(520, 130),
+               font=56),
+        button("Character", "Menu/Character",
+               calls(hub_call("ButtonSound"), show("#characters"), show("#mainMenu", False)),
+               pos=(0, -30)),
+        button("More", "Menu/MoreGames", calls(hub_call("More")), pos=(0, -160)),
+        button("Rate", "Menu/Rate", calls(hub_call("RateNow")), pos=(0, -290)),
+        button("Exit", "Menu/Quit", calls(hub_call("Exit")), pos=(0, -420), color="#8A3B2E"),
+    ]
+    settings = panel("SettingsPanel", [
+        text("Title", "Menu/Settings", pos=(0, 230), font=56),
+        text("MusicLabel", "Menu/Music", pos=(-220, 90), size=(300, 70), align="MiddleLeft"),
+        slider("MusicSlider", "ChangeMusicVolume", pos=(120, 90), id="musicSlider"),
+        text("SoundLabel", "Menu/Sound", pos=(-220, -40), size=(300, 70), align="MiddleLeft"),
+        slider("SoundSlider", "ChangeSoundVolume", pos=(120, -40), id="soundSlider"),
+        button("Back", "Menu/Back", calls(hub_call("ButtonSound"), show("#settings", False)),
+               pos=(0, -220)),
+    ], id="settings", active=False)
+    settings["components"].append(ACTIVATOR)
+    languages = panel("LanguagePnl", [
+        text("Title", "Menu/Language", pos=(0, 220), font=56),
+        button("English", None, calls(("#language", "LanguageButton", "SetLanguage", "en"),
+                                      show("#language", False)), literal="English", pos=(0, 80)),
+        button("Spanish", None, calls(("#language", "LanguageButton", "SetLanguage", "es"),
+                                      show("#language", False)), literal="Español", pos=(0, -50)),
+        button("German", None, calls(("#language", "LanguageButton", "SetLanguage", "de"),
+                                     show("#language", False)), literal="Deutsch", pos=(0, -180)),
+    ], id="language", active=False)
+    languages["components"] += [ACTIVATOR, {"type": "LanguageButton"}]
+    privacy = panel("PrivacyPanel", [
+        text("Title", "Privacy/Title", pos=(0, 220), font=52),
+        text("Body", "Privacy/Body", pos=(0, 70), size=(780, 200), font=34),
+        button("Policy", "Privacy/Read", calls(("#hub", "privacy", "link")), pos=(0, -80),
+               color="#3C6E8F"),
+        button("Agree", "Privacy/Agree", calls(("#hub", "privacy", "Agree"), show("#privacy", False)),
+               pos=(-230, -220)),
+        button("Exit", "Menu/Quit", calls(("#hub", "privacy", "Exit")), pos=(230, -220),
+               color="#8A3B2E"),
+    ], size=(960, 700), id="privacy", active=False)
+    privacy["components"].append(ACTIVATOR)
+    settings_button = button("Settings", "Menu/Settings",
+                             calls(hub_call("ButtonSound"), show("#settings")),
+                             anchor=(1, 1), pos=(-200, -90), size=(300, 100), font=36)
+    title = text("Title", literal="TRIFORM", anchor=(0.5, 1), pos=(0, -150), size=(1400, 200),
+                 font=150, color=GOLD)
+    root = stretch_root("MainMenuRoot", [title, obj("Buttons", [rect(size=(0, 0), pos=(0, -80))],
+                                                    column),
+                                         settings_button, settings, languages, privacy],
+                        id="mainMenu")
+    root["components"].append(ACTIVATOR)
+    return root
+
+
+def slider(name, method, pos, id):
+    return obj(name, [rect(size=(420, 40), pos=pos), {"type": "Image", "color": "#FFFFFF40"},
+                      {"type": "Slider", "minValue": -80, "maxValue": 0,
+                       "fillRect": "#" + id + "Fill",
+                       "onValueChanged": [{"target": HUB, "component": "UIManager",
+                                           "method": method, "dynamic": True}]}],
+               [obj("Fill", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
+                             {"type": "Image", "color": ACCENT, "raycastTarget": False}],
+                    id=id + "Fill")], id=id)
+
+
+def character_screen():
+    root = stretch_root("CharacterRoot", [
+        image("Backdrop", "#10151CCC", stretch=(0, 0, 1, 1), size=(0, 0)),
+        text("Title", "Menu/Character", anchor=(0.5, 1), pos=(0, -120), font=80),
+        text("Coins", literal="0", anchor=(1, 1), pos=(-220, -120), size=(360, 90), font=54,
+             color=GOLD, id="charCoins"),
+        button("Back", "Menu/Back",
+               calls(hub_call("ButtonSound"), show("#characters", False), show("#mainMenu")),
+               anchor=(0, 0), pos=(240, 110), size=(340, 110)),
+        button("PlayFromCharacter", "Menu/Play", calls(hub_call("MM_PlayLevel")), anchor=(1, 0),
+               pos=(-260, 110), size=(380, 120)),
+    ], id="characters", active=False)
+    root["components"].append(ACTIVATOR)
+    return root
+
+
+def bar(name, color, pos, id):
+    return image(name + "Back", "#00000088", anchor=(0, 1), pivot=(0, 1), size=(520, 44), pos=pos,
+                 children=[obj(name, [rect(stretch=(0, 0, 1, 1), size=(-8, -8)),
+                                      {"type": "Image", "color": color, "imageType": "Filled",
+                                       "fillMethod": "Horizontal", "fillAmount": 1.0,
+                                       "raycastTarget": False}], id=id)])
+
+
+def gameplay():
+    main_pnl = stretch_root("MainPnl", [
+        bar("HealthBar", "#4CD964", (40, -40), "hpFill"),
+        bar("StaminaBar", "#3FA9F5", (40, -100), "stFill"),
+        obj("PointsBox", [rect(anchor=(0.5, 1), size=(560, 90), pos=(0, -60))],
+            [text("txtPoints", literal="0 / 0", size=(560, 90), font=56, id="txtPoints")]),
+        obj("TimeBox", [rect(anchor=(1, 1), size=(300, 90), pos=(-190, -190))],
+            [text("txtTime", literal="00:00", size=(300, 90), font=56, id="txtTime")]),
+        button("Pause", None, calls(hub_call("Pause")), anchor=(1, 1), pos=(-110, -90),
+               size=(130, 130), literal="II", font=60, color="#2B3A4A"),
+    ], id="mainPnl")
+    floating = text("FloatingScoreText", literal="+0", anchor=(0.5, 1), pos=(0, -150),
+                    size=(400, 80), font=60, color=GOLD, id="floating", active=False)
+    instruction = panel("InstructionPanel", [
+        text("txtIns", literal="", pos=(0, 60), size=(800, 360), font=40, id="txtIns"),
+        button("Ok", "Menu/Ok", calls(hub_call("Ok"), show("#insPanel", False)), pos=(0, -230)),
+    ], size=(960, 640), id="insPanel", active=False)
+    pause = panel("PausePanel", [
+        text("Title", "Menu/Pause", pos=(0, 220), font=64),
+        button("Resume", "Menu/Resume", calls(hub_call("Resume"), show("#pausePanel", False)),
+               pos=(0, 70)),
+        button("Restart", "Menu/Restart", calls(hub_call("Restart")), pos=(0, -60)),
+        button("MainMenu", "Menu/MainMenu", calls(hub_call("MainMenu")), pos=(0, -190)),
+    ], id="pausePanel", active=False)
+    success = panel("SuccessPanel", [
+        text("Title", "Result/Success", pos=(0, 250), font=70, color=GOLD),
+        text("CashLabel", "Result/Coins", pos=(-150, 120), size=(300, 80), align="MiddleRight"),
+        text("txtSuccessTotalCash", literal="0", pos=(120, 120), size=(300, 80), font=56,
+             color=GOLD, id="txtSuccess", align="MiddleLeft"),
+        button("Coins4x", "Result/Coins4x", calls(hub_call("Coin2XWatchVideo")), pos=(0, -10),
+               color="#3C8F5A", id="btn2x"),
+        button("Next", "Result/Next", calls(hub_call("NextLevel")), pos=(0, -140)),
+        button("MainMenu", "Menu/MainMenu", calls(hub_call("MainMenu")), pos=(0, -270),
+               color="#2B3A4A"),
+    ], size=(900, 720), id="successPanel", active=False)
+    fail = panel("FailPanel", [
+        text("Title", "Result/Fail", pos=(0, 250), font=70, color="#FF6B5A"),
+        text("CashLabel", "Result/Coins", pos=(-150, 120), size=(300, 80), align="MiddleRight"),
+        text("txtFailCash", literal="0", pos=(120, 120), size=(300, 80), font=56, color=GOLD,
+             id="txtFail", align="MiddleLeft"),
+        button("Restart", "Menu/Restart", calls(hub_call("Restart")), pos=(0, -10)),
+        button("Skip", "Result/Skip", calls(hub_call("SkipLevel")), pos=(0, -140),
+               color="#3C8F5A"),
+        button("MainMenu", "Menu/MainMenu", calls(hub_call("MainMenu")), pos=(0, -270),
+               color="#2B3A4A"),
+    ], size=(900, 720), id="failPanel", active=False)
+    tips = [text("Tip%d" % i, "Survival/Tip%d" % (i + 1), pos=(0, 60), size=(800, 300), font=40,
+                 id="tip%d" % i, active=False) for i in range(4)]
+    survival = panel("SurvivalPnl", tips + [
+        text("Title", "Survival/Title", pos=(0, 240), font=60, color=GOLD),
+        button("Ok", "Menu/Ok", calls(hub_call("SurvivalOk")), pos=(0, -230)),
+    ], size=(900, 640), id="survivalPnl", active=False)
+    for p in (instruction, pause, success, fail, survival):
+        p["components"].append(ACTIVATOR)
+    return stretch_root("GameplayRoot", [main_pnl, floating, instruction, pause, success, fail,
+                                         survival], id="gameplay", active=False)
+
+
+def hub_template():
+    ui = {"type": "UIManager",
+          "rootMainMenu": "#mainMenu", "rootGameplay": "#gameplay",
+          "rootCharacterSelection": "#characters", "LanguagePnl": "#language",
+          "Buttonsound": "#hub", "SurvivalPnl": "#survivalPnl",
+          "SurvivalInfos": ["#tip%d" % i for i in range(4)],
+          "musicSlider": "#musicSlider", "soundSlider": "#soundSlider",
+          "levelToLoad": "LevelSelection",
+          "imgHealthBar": "#hpFill", "imgStaminaBar": "#stFill",
+          "btn2xCoins": "#btn2x", "MainPnl": "#mainPnl",
+          "txtSuccessTotalCash": "#txtSuccess", "txtFailCash": "#txtFail", "txtIns": "#txtIns",
+          "txtTime": "#txtTime", "txtPoints": "#txtPoints", "FloatingScoreText": "#floating",
+          "AudioMaster": "Master",
+          "EventInstruction": calls(show("#insPanel")),
+          "EventGamePause": calls(show("#pausePanel")),
+          "EventGameOver": calls(show("#failPanel")),
+          "EventLevelUp": calls(show("#successPanel")),
+          "EventGameStart": calls(show("#insPanel", False))}
+    canvas = obj("HubCanvas", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
+                               {"type": "Canvas", "sortingOrder": 10}],
+                 [main_menu(), character_screen(), gameplay()])
+    return {"name": "UIManager", "id": "hub",
+            "components": [ui, {"type": "privacy", "priv_Policy": "#privacy"},
+                           {"type": "AudioSource", "clip": "click", "outputGroup": "Sound"}],
+            "children": [canvas]}

@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Writes the game's menu and gameplay scenes, the hub template and their localisation terms.
+
+    python3 tools/content/build_scenes.py      # from the repository root
+
+The JSON it writes is ordinary scene data (docs/scene-format.md); this script keeps the many
+similar UI objects consistent. Edit it and run it again rather than editing its output by hand.
+"""
+
+import json
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+
+from build_hub import hub_template  # noqa: E402
+from build_gameplay import main_scene  # noqa: E402
+from terms import TERMS  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+CONTENT = os.path.join(ROOT, "content")
+HEADER = "// Written by tools/content/build_scenes.py: edit the script, not this file.\n"
+
+
+def write(rel, data):
+    path = os.path.join(CONTENT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(HEADER)
+        f.write(compact(json.dumps(data, indent=1, ensure_ascii=False)))
+        f.write("\n")
+    print("wrote", os.path.relpath(path, ROOT))
+
+
+def compact(text):
+    """Keeps short lists of numbers and short objects on one line, so files stay readable."""
+    text = re.sub(r"\[\s*([-0-9.eE,\s]+?)\s*\]",
+                  lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
+
+    def flat(m):
+        inner = " ".join(part.strip() for part in m.group(0).splitlines())
+        inner = re.sub(r"\{ ", "{", inner)
+        inner = re.sub(r" \}", "}", inner)
+        return inner if len(inner) <= 100 else m.group(0)
+
+    # innermost objects (no nested braces or brackets) that fit on a line
+    for _ in range(3):
+        text = re.sub(r"\{[^{}\[\]]*\}", flat, text)
+    return text
+
+
+def main_menu_scene():
+    return {"objects": [
+        {"template": "UIManager", "name": "UIManager"},
+        {"name": "AdsSequence", "components": [{"type": "AdsSequence"}]},
+        {"name": "Analytics", "components": [{"type": "FbAnalytics"}]},
+        {"name": "Sun", "transform": {"rotation": [50, -40, 0]},
+         "components": [{"type": "Light", "intensity": 1.1}]},
+        {"name": "City", "components": [{"type": "CityGenerator", "blocksX": 5, "blocksZ": 5,
+                                         "seed": 7, "props": True}]},
+        {"name": "MenuCamera", "tag": "MainCamera",
+         "components": [{"type": "Camera", "fieldOfView": 50, "farClipPlane": 600},
+                        {"type": "OrbitingCamera", "radius": 110, "height": 55, "speed": 4},
+                        {"type": "AudioListener"}]},
+    ]}
+
+
+def merge_terms():
+    for code, terms in TERMS.items():
+        path = os.path.join(CONTENT, "loc", code + ".json")
+        with open(path, encoding="utf-8") as f:
+            table = json.load(f)
+        table["terms"].update(terms)
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(table, f, indent=2, ensure_ascii=False)
+            f.write("\n")
+        print("updated", os.path.relpath(path, ROOT))
+
+
+if __name__ == "__main__":
+    write("templates/UIManager.json", hub_template())
+    write("scenes/MainMenu.json", main_menu_scene())
+    write("scenes/MainScene.json", main_scene())
+    merge_terms()
