@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "engine/render/AppEvents.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/RenderSystem.h"
@@ -116,6 +117,7 @@ int RunWindowed(const Options& o) {
                     running = false;
                 } else if (e.type == SDL_WINDOWEVENT) {
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        PlayerPrefs::Sync();  // going to the background is a sync point
                         AppEvents::onFocusChanged.Raise(false);
                         AppEvents::onPauseRequested.Raise(PauseReason::FocusLost);
                     } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {

@@ -116,12 +116,21 @@ void UIManager::OnEnable() {
     m_unloadedSub = tf::SceneManager::sceneUnloaded.Subscribe(this, &UIManager::OnSceneUnloaded);
     m_rewardSub = AdsSequence::onRewardedVideoAdCompletedEvent.Subscribe(
         this, &UIManager::onRewardedVideoCompleted);
+    m_pauseSub = tf::AppEvents::onPauseRequested.Subscribe(this, &UIManager::OnAppPause);
 }
 
 void UIManager::OnDisable() {
     tf::SceneManager::sceneLoaded.Unsubscribe(m_loadedSub);
     tf::SceneManager::sceneUnloaded.Unsubscribe(m_unloadedSub);
     AdsSequence::onRewardedVideoAdCompletedEvent.Unsubscribe(m_rewardSub);
+    tf::AppEvents::onPauseRequested.Unsubscribe(m_pauseSub);
+}
+
+void UIManager::OnAppPause(tf::PauseReason) {
+    GameManager* gm = GameManager::ins.get();
+    // Only a running level pauses: not the menus, a paused level, a tip or a level end.
+    if (!ins || ins.get() != this || !gm || gm->timeStop || tf::Time::timeScale() < 1) return;
+    Pause();
 }
 
 void UIManager::OnSceneLoaded(tf::Scene scene, tf::LoadSceneMode) {

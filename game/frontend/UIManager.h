@@ -13,6 +13,7 @@
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/render/AppEvents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -56,6 +57,8 @@ public:
 
     void OnSceneLoaded(tf::Scene scene, tf::LoadSceneMode mode);
     void OnSceneUnloaded(tf::Scene scene);
+    // The window lost the focus, or Escape / back was pressed: pause a running level.
+    void OnAppPause(tf::PauseReason reason);
 
     // Button handlers.
     void ButtonSound();
@@ -88,7 +91,7 @@ public:
 
 private:
     void ShowRootsFor(const std::string& sceneName);
-    tf::SubscriptionId m_loadedSub = 0, m_unloadedSub = 0, m_rewardSub = 0;
+    tf::SubscriptionId m_loadedSub = 0, m_unloadedSub = 0, m_rewardSub = 0, m_pauseSub = 0;
     bool m_rewardPending = false;
 };
 

@@ -124,3 +124,20 @@ TEST_F(Hub, CloseNativeRateBringsTheSuccessPanelBackOnlyDuringASuccess) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST_F(Hub, LosingTheFocusPausesOnlyARunningLevel) {
+    StartLevel({});
+    int paused = 0;
+    hub->EventGamePause.AddListener([&] { ++paused; });
+    tf::AppEvents::onPauseRequested.Raise(tf::PauseReason::FocusLost);
+    EXPECT_EQ(paused, 1);
+    EXPECT_TRUE(gm->timeStop);
+    tf::AppEvents::onPauseRequested.Raise(tf::PauseReason::EscapeKey);  // already paused
+    EXPECT_EQ(paused, 1);
+}
+
+}  // namespace
+}  // namespace game::test
