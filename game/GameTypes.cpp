@@ -1,17 +1,32 @@
 #include "game/GameTypes.h"
 
+#include "engine/kits/BasicBehaviour.h"
+#include "engine/kits/CharacterMotor.h"
 #include "engine/kits/Minimap.h"
+#include "engine/kits/OrbitCameraRig.h"
 #include "engine/kits/Traffic.h"
 #include "engine/scene/EnumInfo.h"
 #include "engine/scene/TypeInfo.h"
 #include "game/ads/AdsSequence.h"
+#include "game/combat/AreaDamage.h"
+#include "game/combat/DamageController.h"
+#include "game/combat/HealthController.h"
 #include "game/analytics/FbAnalytics.h"
+#include "game/frontend/CenterScrollItems.h"
 #include "game/frontend/CharacterSelection.h"
+#include "game/frontend/LevelButton.h"
+#include "game/frontend/Loading.h"
+#include "game/frontend/MyLevelSelection.h"
+#include "game/frontend/Tutorial.h"
+#include "game/frontend/loadingPanel.h"
 #include "game/frontend/UIManager.h"
 #include "game/level/CutSceneManager.h"
 #include "game/level/GameManager.h"
 #include "game/persist/Player.h"
 #include "game/persist/Privacy.h"
+#include "game/player/GenericPlayerController.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerMecanimAnimationC.h"
 
 namespace game {
 
@@ -39,6 +54,25 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<GameManager>();
     tf::TypeRegistry::Register<Player>();
     tf::TypeRegistry::Register<privacy>();
+    tf::TypeRegistry::Register<tf::CharacterMotor>();
+    tf::TypeRegistry::Register<tf::BasicBehaviour>();
+    tf::TypeRegistry::Register<tf::OrbitCameraRig>();
+    tf::TypeRegistry::Register<HealthController>();
+    tf::TypeRegistry::Register<DamageController>();
+    tf::TypeRegistry::Register<AreaDamage>();
+    tf::TypeRegistry::Register<GenericPlayerController>();
+    tf::TypeRegistry::Register<PlayerMecanimAnimationC>();
+    tf::TypeRegistry::Register<PlayerController>();
+    tf::TypeRegistry::Register<Loading>();
+    tf::TypeRegistry::Register<loadingPanel>();
+    tf::TypeRegistry::Register<MyLevelSelection>();
+    tf::TypeRegistry::Register<LevelButton>();
+    tf::TypeRegistry::Register<CenterScrollItems>();
+    tf::TypeRegistry::Register<Tutorial>();
+    // Ground forms' movement managers show their stamina on the HUD's bar.
+    tf::BasicBehaviour::SetStaminaBarProvider([]() -> tf::Image* {
+        return UIManager::ins ? UIManager::ins->imgStaminaBar.get() : nullptr;
+    });
 }
 
 }  // namespace game

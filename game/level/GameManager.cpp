@@ -178,6 +178,8 @@ void GameManager::PlayerInit() {
     MainCamera = form.PlayerCam;
     if (Map && form.player) Map->SetTarget(form.player->transform());
     ReadyPlayer(0);
+    if (form.player)
+        if (HealthController* h = form.player->GetComponent<HealthController>()) HC = h;
     if (Levels* l = CurrentLevel(); l && l->playerPos && form.player)
         form.player->transform()->SetPositionAndRotation(l->playerPos->position(),
                                                          l->playerPos->rotation());

@@ -9,6 +9,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/StaticEvent.h"
 #include "engine/scene/AssetRef.h"
+#include "game/combat/HealthController.h"
 #include "game/level/LevelType.h"
 
 #include "engine/kits/Minimap.h"
@@ -83,6 +84,8 @@ public:
     tf::Ref<tf::TrafficSpawner> AiManager;
     tf::Ref<tf::Minimap> Map;
     int C_Player = 0;
+    tf::Ref<HealthController> HC;      // the active form's health
+    tf::Ref<HealthController> HC_old;  // the previous form's, during a switch
     tf::Ref<tf::Image> imgHealthBar, imgStaminaBar, ParkingImage;
     std::vector<tf::Ref<tf::Image>> Stars;
     tf::Ref<tf::Text> txtSuccessTotalCash, txtFailCash, txtIns, txtTime, txtPoints, FloatingScoreText;

@@ -1,0 +1,82 @@
+#include "engine/kits/OrbitCameraRig.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/TypeInfo.h"
+
+namespace tf {
+
+void OrbitCameraRig::Reflect(TypeInfo& t) {
+    t.Field("target", &OrbitCameraRig::target);
+    t.Field("x", &OrbitCameraRig::x);
+    t.Field("y", &OrbitCameraRig::y);
+    t.Field("TurnSpeed", &OrbitCameraRig::TurnSpeed);
+    t.Field("xSpeed", &OrbitCameraRig::xSpeed);
+    t.Field("ySpeed", &OrbitCameraRig::ySpeed);
+    t.Field("yMinLimit", &OrbitCameraRig::yMinLimit);
+    t.Field("yMaxLimit", &OrbitCameraRig::yMaxLimit);
+    t.Field("distance", &OrbitCameraRig::distance);
+    t.Field("minDistance", &OrbitCameraRig::minDistance);
+    t.Field("pivotOffset", &OrbitCameraRig::pivotOffset);
+    t.Field("collisionRadius", &OrbitCameraRig::collisionRadius);
+    t.Field("collisionMask", &OrbitCameraRig::collisionMask);
+    t.Field("turnAxis", &OrbitCameraRig::turnAxis);
+    t.Field("lookAxisX", &OrbitCameraRig::lookAxisX);
+    t.Field("lookAxisY", &OrbitCameraRig::lookAxisY);
+    t.Field("rotateTarget", &OrbitCameraRig::rotateTarget);
+}
+
+void OrbitCameraRig::Start() {
+    m_currentDistance = distance;
+    Place();
+}
+
+void OrbitCameraRig::LateUpdate() {
+    // Turning is per frame, as the flight controller's heading expects; a paused game holds it.
+    if (Time::timeScale() <= 0) return;
+    if (!turnAxis.empty()) x += Input::GetAxis(turnAxis) * TurnSpeed * 0.1f;
+    if (!lookAxisX.empty()) x += Input::GetAxis(lookAxisX) * xSpeed * 0.04f;
+    if (!lookAxisY.empty()) y -= Input::GetAxis(lookAxisY) * ySpeed * 0.04f;
+    Place();
+}
+
+void OrbitCameraRig::Place() {
+    if (x > 360 || x < -360) x = std::fmod(x, 360.0f);
+    y = std::clamp(y, yMinLimit, yMaxLimit);
+    Transform* t = target.get();
+    if (!t) return;
+    if (rotateTarget) t->SetRotation(math::Euler(0, x, 0));
+    const Quaternion rot = math::Euler(y, x, 0);
+    const Vector3 pivot = t->position() + pivotOffset;
+    const Vector3 back = rot * Vector3(0, 0, -1);
+    float dist = std::max(distance, 0.0f);
+    // Pull in front of the nearest scenery between pivot and camera; the target's own colliders
+    // (anything in its hierarchy) never block.
+    RaycastHit hit;
+    Vector3 origin = pivot;
+    float left = dist;
+    for (int i = 0; i < 8 && left > 0; ++i) {
+        if (!Physics::SphereCast(origin, collisionRadius, back, hit, left, collisionMask,
+                                 QueryTriggerInteraction::Ignore))
+            break;
+        Transform* ht = hit.transform();
+        if (ht && (ht == t || ht->IsChildOf(t))) {
+            const float skip = hit.distance + collisionRadius * 2;
+            origin += back * skip;
+            left -= skip;
+            continue;
+        }
+        dist = std::max(minDistance, (dist - left) + hit.distance);
+        break;
+    }
+    m_currentDistance = dist;
+    transform()->SetPositionAndRotation(pivot + back * dist, rot);
+}
+
+}  // namespace tf

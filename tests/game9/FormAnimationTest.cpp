@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/anim/AnimAssets.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace game::test {
+namespace {
+
+// The forms' shipped animation: each controller loads, knows the parameters the game's
+// behaviours set, reaches its states from them, and its clips animate the part names that the
+// content builder uses (an unknown part would be warned about).
+struct FormCase {
+    std::string form;
+    std::vector<std::string> parts;
+    std::string forward;  // the float that walks it
+};
+
+class FormAnimation : public ::testing::TestWithParam<FormCase> {
+protected:
+    tf::World world;
+    tf::LogCapture log;
+    FormAnimation() { tf::AnimAssets::SetContentDir(TRIFORM_CONTENT_DIR); }
+};
+
+TEST_P(FormAnimation, ControllerDrivesEveryStateOverTheNamedParts) {
+    const FormCase& c = GetParam();
+    tf::GameObject* root = tf::GameObject::Create(c.form);
+    for (const std::string& p : c.parts) {
+        // "Body/Head" is a part under another part.
+        const size_t slash = p.rfind('/');
+        tf::Transform* parent = slash == std::string::npos
+                                    ? root->transform()
+                                    : root->transform()->Find(p.substr(0, slash));
+        ASSERT_TRUE(parent) << p;
+        tf::GameObject::Create(p.substr(slash + 1))->transform()->SetParent(parent);
+    }
+    auto* a = root->AddComponent<tf::Animator>();
+    a->controller = "anim/" + c.form + "/" + c.form;
+    ASSERT_TRUE(a->runtimeController()) << c.form;
+    auto step = [&](int n) {
+        for (int i = 0; i < n; ++i) world.Step(0.02f);
+    };
+    step(2);
+    EXPECT_EQ(a->currentStateName(), "Idle");
+    a->SetFloat(c.forward, 1);
+    step(15);  // past the cross-fade, after which a state's own transitions are tested
+    EXPECT_EQ(a->currentStateName(), "Walk");
+    a->SetBool("isRunning", true);
+    step(15);
+    EXPECT_EQ(a->currentStateName(), "Run");
+    a->SetTrigger("Hit");
+    step(2);
+    EXPECT_EQ(a->currentStateName(), "Hurt");
+    step(40);
+    a->SetTrigger("Dead");
+    step(2);
+    EXPECT_EQ(a->currentStateName(), "Death");
+    for (const char* s : {"Jump", "Idle"}) {
+        a->Play(s);
+        step(5);
+    }
+    EXPECT_EQ(log.CountAtLeast(tf::LogLevel::Warning), 0) << ::testing::PrintToString(log.Lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, FormAnimation,
+    ::testing::Values(
+        FormCase{
+            "robot", {"Body", "Body/Head", "Body/ArmL", "Body/ArmR", "LegL", "LegR"}, "vertical"},
+        FormCase{"animal",
+                 {"Body", "Body/Head", "Body/Tail", "LegFL", "LegFR", "LegBL", "LegBR"},
+                 "Vertical"},
+        FormCase{"vehicle", {"Body", "WheelFL", "WheelFR", "WheelBL", "WheelBR"}, "Vertical"}),
+    [](const auto& info) { return info.param.form; });
+
+TEST(RobotAnimation, TheFlyPoseFollowsTheFlyFlag) {
+    tf::World world;
+    tf::AnimAssets::SetContentDir(TRIFORM_CONTENT_DIR);
+    tf::GameObject* root = tf::GameObject::Create("robot");
+    for (const char* p : {"Body", "LegL", "LegR"})
+        tf::GameObject::Create(p)->transform()->SetParent(root->transform());
+    for (const char* p : {"Head", "ArmL", "ArmR"})
+        tf::GameObject::Create(p)->transform()->SetParent(root->transform()->Find("Body"));
+    auto* a = root->AddComponent<tf::Animator>();
+    a->controller = "anim/robot/robot";
+    a->SetBool("Fly", true);
+    for (int i = 0; i < 30; ++i) world.Step(0.02f);
+    EXPECT_EQ(a->currentStateName(), "Fly");
+    EXPECT_GT(root->transform()->Find("Body")->localEulerAngles().x, 50);
+    a->SetBool("Fly", false);
+    for (int i = 0; i < 30; ++i) world.Step(0.02f);
+    EXPECT_EQ(a->currentStateName(), "Idle");
+}
+
+}  // namespace
+}  // namespace game::test
