@@ -13,9 +13,12 @@
 
 namespace tf {
 
+class TypeInfo;
+
 class Animation final : public Behaviour {
     TF_COMPONENT(Animation)
 public:
+    static void Reflect(TypeInfo& t);
     std::vector<std::string> clips;  // asset names; a clip is played by its clip name
     std::string clip;                // default clip, played on enable when playAutomatically
     bool playAutomatically = true;

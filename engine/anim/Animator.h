@@ -17,9 +17,12 @@
 
 namespace tf {
 
+class TypeInfo;
+
 class Animator final : public Behaviour {
     TF_COMPONENT(Animator)
 public:
+    static void Reflect(TypeInfo& t);
     std::string controller;  // asset name, loaded through AnimAssets when first needed
     float speed = 1;
 

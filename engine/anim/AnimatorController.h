@@ -49,6 +49,7 @@ struct AnimatorState {
 
 class AnimatorController {
 public:
+    static constexpr const char* kAssetKind = "animator";
     std::string name;
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorState> states;

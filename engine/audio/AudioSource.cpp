@@ -6,6 +6,7 @@
 namespace tf {
 
 void AudioSource::OnEnable() {
+    if (!clip && clipAsset) clip = clipAsset.shared();
     AudioSystem::Install(World::Current());
     if (playOnAwake && clip) Play();
 }

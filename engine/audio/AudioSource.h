@@ -12,13 +12,19 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/scene/AssetRef.h"
 
 namespace tf {
+
+class TypeInfo;
 
 class AudioSource final : public Behaviour {
     TF_COMPONENT(AudioSource)
 public:
+    static void Reflect(TypeInfo& t);
     std::shared_ptr<const AudioClip> clip;
+    // The clip named in scene data; fills `clip` on enable when code has not set one.
+    AssetRef<const AudioClip> clipAsset;
     float volume = 1;
     float pitch = 1;
     bool loop = false;
@@ -48,6 +54,7 @@ public:
 class AudioListener final : public Behaviour {
     TF_COMPONENT(AudioListener)
 public:
+    static void Reflect(TypeInfo& t);
     void OnEnable() override;
     void OnDisable() override;
 };

@@ -15,17 +15,21 @@
 
 namespace tf {
 
+class TypeInfo;
+
 struct SoundEffect {
     std::string name;
     std::string clipName;  // asset name for AudioAssets; or `clip` set in code
     std::shared_ptr<const AudioClip> clip;
     float volume = 1;
     float pitch = 1;
+    static void Reflect(TypeInfo& t);
 };
 
 class SoundEffects final : public Behaviour {
     TF_COMPONENT(SoundEffects)
 public:
+    static void Reflect(TypeInfo& t);
     std::vector<SoundEffect> effects;
     std::string outputGroup = "Sound";
     float minDistance = 5;

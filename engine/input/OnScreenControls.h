@@ -14,6 +14,8 @@
 
 namespace tf {
 
+class TypeInfo;
+
 class OnScreenControl : public Behaviour {
 public:
     OnScreenControl() = default;
@@ -37,6 +39,7 @@ public:
 class VirtualJoystick final : public OnScreenControl {
     TF_COMPONENT(VirtualJoystick)
 public:
+    static void Reflect(TypeInfo& t);
     Vector2 center{150, 930};
     float radius = 120;
     float deadZone = 0.05f;
@@ -67,6 +70,7 @@ private:
 class VirtualButton final : public OnScreenControl {
     TF_COMPONENT(VirtualButton)
 public:
+    static void Reflect(TypeInfo& t);
     std::string buttonName;  // e.g. "Jump"; empty: none
     int keyCode = 0;         // emulated key code; 0: none
     std::string axisName;    // e.g. "Jump"; empty: none

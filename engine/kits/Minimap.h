@@ -6,9 +6,12 @@
 
 namespace tf {
 
+class TypeInfo;
+
 class Minimap : public Behaviour {
     TF_COMPONENT(Minimap)
 public:
+    static void Reflect(TypeInfo& t);
     Ref<Transform> target;  // the transform the map is centred on
     float radius = 120;     // metres shown from the centre to the edge
 

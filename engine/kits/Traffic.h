@@ -7,9 +7,12 @@
 
 namespace tf {
 
+class TypeInfo;
+
 class TrafficManager : public Behaviour {
     TF_COMPONENT(TrafficManager)
 public:
+    static void Reflect(TypeInfo& t);
     static inline Ref<TrafficManager> live;
     int maxVehicles = 10;  // vehicles driving at once
 
@@ -22,6 +25,7 @@ public:
 class TrafficSpawner : public Behaviour {
     TF_COMPONENT(TrafficSpawner)
 public:
+    static void Reflect(TypeInfo& t);
     Ref<GameObject> player;  // vehicles spawn around it
 };
 

@@ -8,9 +8,12 @@
 
 namespace tf {
 
+class TypeInfo;
+
 class LocalizedText : public Behaviour {
     TF_COMPONENT(LocalizedText)
 public:
+    static void Reflect(TypeInfo& t);
     std::string term;
 
     void SetTerm(const std::string& newTerm);

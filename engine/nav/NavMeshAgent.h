@@ -10,11 +10,14 @@
 
 namespace tf {
 
+class TypeInfo;
+
 class NavAgentSystem;
 
 class NavMeshAgent final : public Behaviour {
     TF_COMPONENT(NavMeshAgent)
 public:
+    static void Reflect(TypeInfo& t);
     NavMeshAgent() = default;
     NavMeshAgent(const NavMeshAgent& o) : Behaviour(o) { CopySettings(o); }
     NavMeshAgent& operator=(const NavMeshAgent& o) {

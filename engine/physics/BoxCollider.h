@@ -5,9 +5,12 @@
 
 namespace tf {
 
+class TypeInfo;
+
 class BoxCollider final : public Collider {
     TF_COMPONENT(BoxCollider)
 public:
+    static void Reflect(TypeInfo& t);
     Vector3 size() const { return m_size; }
     void SetSize(const Vector3& s) {
         m_size = glm::max(s, Vector3(0));

@@ -6,9 +6,12 @@
 
 namespace tf {
 
+class TypeInfo;
+
 class CapsuleCollider final : public Collider {
     TF_COMPONENT(CapsuleCollider)
 public:
+    static void Reflect(TypeInfo& t);
     float radius() const { return m_radius; }
     float height() const { return m_height; }
     int direction() const { return m_direction; }

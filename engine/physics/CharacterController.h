@@ -11,9 +11,12 @@
 
 namespace tf {
 
+class TypeInfo;
+
 class CharacterController final : public Collider {
     TF_COMPONENT(CharacterController)
 public:
+    static void Reflect(TypeInfo& t);
     CharacterController() = default;
     CharacterController(const CharacterController& o) : Collider(o) { CopySettings(o); }
     CharacterController& operator=(const CharacterController& o) {

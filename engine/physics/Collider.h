@@ -10,6 +10,8 @@
 
 namespace tf {
 
+class TypeInfo;
+
 class PhysicsWorld;
 class Rigidbody;
 
@@ -17,6 +19,8 @@ enum class ColliderKind { Box, Sphere, Capsule, Mesh };
 
 class Collider : public Behaviour {
 public:
+    static constexpr const char* kTypeName = "Collider";
+    static void Reflect(TypeInfo& t);
     Collider() = default;
     Collider(const Collider& o) : Behaviour(o), m_isTrigger(o.m_isTrigger), m_center(o.m_center) {}
     // Copies settings only; the copy registers with the physics world on its own OnEnable.

@@ -10,6 +10,8 @@
 
 namespace tf {
 
+class TypeInfo;
+
 struct TriangleMesh {
     std::vector<Vector3> vertices;
     std::vector<uint32_t> indices;  // three per triangle
@@ -18,6 +20,7 @@ struct TriangleMesh {
 class MeshCollider final : public Collider {
     TF_COMPONENT(MeshCollider)
 public:
+    static void Reflect(TypeInfo& t);
     const std::shared_ptr<const TriangleMesh>& mesh() const { return m_mesh; }
     void SetMesh(std::shared_ptr<const TriangleMesh> mesh) {
         m_mesh = std::move(mesh);

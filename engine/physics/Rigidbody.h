@@ -10,6 +10,8 @@
 
 namespace tf {
 
+class TypeInfo;
+
 class PhysicsWorld;
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
@@ -17,6 +19,7 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 class Rigidbody final : public Behaviour {
     TF_COMPONENT(Rigidbody)
 public:
+    static void Reflect(TypeInfo& t);
     Rigidbody() = default;
     Rigidbody(const Rigidbody& o) : Behaviour(o) { CopySettings(o); }
     Rigidbody& operator=(const Rigidbody& o) {

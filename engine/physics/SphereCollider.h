@@ -5,9 +5,12 @@
 
 namespace tf {
 
+class TypeInfo;
+
 class SphereCollider final : public Collider {
     TF_COMPONENT(SphereCollider)
 public:
+    static void Reflect(TypeInfo& t);
     float radius() const { return m_radius; }
     void SetRadius(float r) {
         m_radius = r > 0 ? r : 0;

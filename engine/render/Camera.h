@@ -13,11 +13,14 @@
 
 namespace tf {
 
+class TypeInfo;
+
 enum class CameraClear { Sky, SolidColor, DepthOnly };
 
 class Camera final : public Behaviour {
     TF_COMPONENT(Camera)
 public:
+    static void Reflect(TypeInfo& t);
     float fieldOfView = 60;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;

@@ -10,11 +10,14 @@
 
 namespace tf {
 
+class TypeInfo;
+
 enum class LightShadows { None, Blob, Soft };
 
 class Light final : public Behaviour {
     TF_COMPONENT(Light)
 public:
+    static void Reflect(TypeInfo& t);
     Color color{1.0f, 0.96f, 0.88f, 1};
     float intensity = 1.0f;
     LightShadows shadows = LightShadows::Soft;

@@ -16,6 +16,7 @@ namespace tf {
 
 class Mesh {
 public:
+    static constexpr const char* kAssetKind = "mesh";
     std::string name;
     std::vector<Vector3> positions;
     std::vector<Vector3> normals;   // empty or one per position

@@ -7,6 +7,7 @@ namespace tf {
 MeshRenderer& MeshRenderer::operator=(const MeshRenderer& o) {
     Behaviour::operator=(o);
     materials = o.materials;
+    materialAssets = o.materialAssets;
     castShadows = o.castShadows;
     receiveShadows = o.receiveShadows;
     m_ownMaterial = false;
@@ -51,6 +52,9 @@ Color MeshRenderer::GetAnimatedColor() const {
 }
 
 void MeshRenderer::OnEnable() {
+    if (materials.empty())
+        for (const auto& m : materialAssets) materials.push_back(m.shared());
+    if (auto* f = GetComponent<MeshFilter>(); f && !f->mesh) f->mesh = f->meshAsset.shared();
     s_registry.Add(this, m_slot);
 }
 void MeshRenderer::OnDisable() {

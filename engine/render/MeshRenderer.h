@@ -11,18 +11,25 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Registry.h"
+#include "engine/scene/AssetRef.h"
 
 namespace tf {
+
+class TypeInfo;
 
 class MeshFilter final : public Component {
     TF_COMPONENT(MeshFilter)
 public:
+    static void Reflect(TypeInfo& t);
     MeshPtr mesh;
+    // The mesh named in scene data; the renderer's OnEnable fills `mesh` from it when empty.
+    AssetRef<Mesh> meshAsset;
 };
 
 class MeshRenderer final : public Behaviour, public ColorTarget {
     TF_COMPONENT(MeshRenderer)
 public:
+    static void Reflect(TypeInfo& t);
     MeshRenderer() = default;
     MeshRenderer(const MeshRenderer& o) : Behaviour(o) { *this = o; }
     // Copies settings; the copy shares the original's materials (an own instance made by
@@ -30,6 +37,8 @@ public:
     MeshRenderer& operator=(const MeshRenderer& o);
 
     std::vector<MaterialPtr> materials;  // the first is drawn; more are kept for sub-meshes
+    // Materials named in scene data (shared by name); OnEnable fills an empty `materials`.
+    std::vector<AssetRef<Material>> materialAssets;
     bool castShadows = true;
     bool receiveShadows = true;
 

@@ -18,9 +18,12 @@
 
 namespace tf {
 
+class TypeInfo;
+
 struct ParticleBurst {
     float time = 0;  // seconds into the cycle
     int count = 10;
+    static void Reflect(TypeInfo& t);
 };
 
 struct Particle {
@@ -35,6 +38,7 @@ struct Particle {
 class ParticleSystem final : public Behaviour {
     TF_COMPONENT(ParticleSystem)
 public:
+    static void Reflect(TypeInfo& t);
     float duration = 5;
     bool loop = true;
     bool playOnAwake = true;

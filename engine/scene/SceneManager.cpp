@@ -173,11 +173,10 @@ bool SceneManager::Activate(World& world, const Doc& doc, LoadSceneMode mode) {
     Scene scene{name, m_store->BuildIndexOf(name), m_nextHandle++};
     const int activeBefore = world.activeSceneHandle();
     world.SetActiveSceneHandle(scene.handle);
+    // The new scene is the active one while its objects wake up, so Awake sees its name.
+    if (mode == LoadSceneMode::Single) m_active = scene;
     m_lastRoots = scene_detail::BuildScene(doc, *m_templates, prepared);
-    if (mode == LoadSceneMode::Single)
-        m_active = scene;
-    else
-        world.SetActiveSceneHandle(activeBefore);
+    if (mode != LoadSceneMode::Single) world.SetActiveSceneHandle(activeBefore);
     if (mode == LoadSceneMode::Single && previous.IsValid()) sceneUnloaded.Raise(previous);
     sceneLoaded.Raise(scene, mode);
     return true;

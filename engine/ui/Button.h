@@ -14,11 +14,14 @@
 
 namespace tf {
 
+class TypeInfo;
+
 struct ColorBlock {
     Color normal{1, 1, 1, 1};
     Color highlighted{0.96f, 0.96f, 0.96f, 1};
     Color pressed{0.78f, 0.78f, 0.78f, 1};
     Color disabled{0.78f, 0.78f, 0.78f, 0.5f};
+    static void Reflect(TypeInfo& t);
 };
 
 // Shared state handling of interactive controls.
@@ -28,6 +31,8 @@ class Selectable : public Behaviour,
                    public IPointerEnterHandler,
                    public IPointerExitHandler {
 public:
+    static constexpr const char* kTypeName = "Selectable";
+    static void Reflect(TypeInfo& t);
     Selectable() = default;
     Selectable(const Selectable& o) : Behaviour(o) { *this = o; }
     Selectable& operator=(const Selectable& o) {
@@ -68,6 +73,7 @@ private:
 class Button : public Selectable, public IPointerClickHandler {
     TF_COMPONENT(Button)
 public:
+    static void Reflect(TypeInfo& t);
     EventList onClick;
     std::string clickSoundName = "click";  // effect name for the sound hook
 

@@ -11,11 +11,14 @@
 
 namespace tf {
 
+class TypeInfo;
+
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
 class Canvas final : public Behaviour {
     TF_COMPONENT(Canvas)
 public:
+    static void Reflect(TypeInfo& t);
     int sortingOrder = 0;
     CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
     Vector2 referenceResolution{1920, 1080};

@@ -28,6 +28,7 @@ struct GlyphAtlas {
 
 class Font {
 public:
+    static constexpr const char* kAssetKind = "font";
     static std::shared_ptr<Font> Load(const std::string& path, std::string* error);
     // The bundled font (loaded once); null with an error logged if it cannot be read.
     static std::shared_ptr<Font> Default();

@@ -14,6 +14,8 @@
 
 namespace tf {
 
+class TypeInfo;
+
 struct UiVertex {
     Vector2 position;  // screen pixels
     Vector2 uv;
@@ -38,6 +40,8 @@ Color operator*(const Color& a, const Color& b);
 
 class Graphic : public Behaviour, public ColorTarget {
 public:
+    static constexpr const char* kTypeName = "Graphic";
+    static void Reflect(TypeInfo& t);
     Graphic() = default;
     Graphic(const Graphic& o) : Behaviour(o), color(o.color), raycastTarget(o.raycastTarget) {}
     Graphic& operator=(const Graphic& o) {

@@ -34,6 +34,10 @@ RectTransform* Graphic::rectTransform() const {
     return GetComponent<RectTransform>();
 }
 
+void Image::OnEnable() {
+    if (!sprite && spriteAsset) sprite = spriteAsset.shared();
+}
+
 void Image::Populate(UiMesh& out) const {
     out.texture = sprite;
     RectTransform* rt = rectTransform();

@@ -6,13 +6,18 @@
 
 namespace tf {
 
+class TypeInfo;
+
 class RectMask2D : public Behaviour {
     TF_COMPONENT(RectMask2D)
+public:
+    static void Reflect(TypeInfo& t);
 };
 
 class Mask : public Behaviour {
     TF_COMPONENT(Mask)
 public:
+    static void Reflect(TypeInfo& t);
     bool showMaskGraphic = true;
 };
 

@@ -10,6 +10,8 @@
 
 namespace tf {
 
+class TypeInfo;
+
 class Canvas;
 
 struct Rect {
@@ -27,6 +29,7 @@ struct Rect {
 class RectTransform final : public Component {
     TF_COMPONENT(RectTransform)
 public:
+    static void Reflect(TypeInfo& t);
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};

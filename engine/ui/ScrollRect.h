@@ -12,6 +12,8 @@
 
 namespace tf {
 
+class TypeInfo;
+
 enum class MovementType { Unrestricted, Elastic, Clamped };
 
 class ScrollRect : public Behaviour,
@@ -21,6 +23,7 @@ class ScrollRect : public Behaviour,
                    public IEndDragHandler {
     TF_COMPONENT(ScrollRect)
 public:
+    static void Reflect(TypeInfo& t);
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;  // empty: this object's rectangle
     bool horizontal = true;

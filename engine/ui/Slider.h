@@ -8,11 +8,14 @@
 
 namespace tf {
 
+class TypeInfo;
+
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 class Slider : public Selectable, public IDragHandler, public IBeginDragHandler {
     TF_COMPONENT(Slider)
 public:
+    static void Reflect(TypeInfo& t);
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;

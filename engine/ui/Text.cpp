@@ -6,6 +6,10 @@
 
 namespace tf {
 
+void Text::OnEnable() {
+    if (!font && fontAsset) font = fontAsset.shared();
+}
+
 Font* Text::ResolveFont() const {
     if (font) return font.get();
     static std::shared_ptr<Font> fallback = Font::Default();

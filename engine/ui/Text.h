@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "engine/loc/TextTarget.h"
+#include "engine/scene/AssetRef.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 
 namespace tf {
+
+class TypeInfo;
 
 enum class TextAnchor {
     UpperLeft,
@@ -32,9 +35,11 @@ struct TextLine {
 class Text : public Graphic, public TextTarget {
     TF_COMPONENT(Text)
 public:
+    static void Reflect(TypeInfo& t);
     Text() { raycastTarget = false; }
     std::string text;
     std::shared_ptr<Font> font;  // null: the bundled default
+    AssetRef<Font> fontAsset;    // named in scene data; fills an empty `font` on enable
     float fontSize = 32;
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;  // false: lines run past the rectangle
@@ -44,6 +49,7 @@ public:
     float outlineDistance = 2;  // canvas units
 
     void SetDisplayedText(const std::string& t) override { text = t; }
+    void OnEnable() override;
 
     // Lines after wrapping at the current layout, and the pixel size they are set in.
     std::vector<TextLine> LayoutLines(float* pixelSize = nullptr) const;

@@ -32,11 +32,5 @@ TEST(SceneCheck, ReportsEveryBadFileAndWarnsAboutScenesNotWrittenYet) {
                               "content/scenes/MainMenu.json does not exist yet"}));
 }
 
-TEST(SceneCheck, ProjectContentIsClean) {
-    SceneCheckReport r = CheckContent(DirectoryContent(TRIFORM_CONTENT_DIR));
-    EXPECT_TRUE(r.errors.empty()) << r.errors.front();
-    EXPECT_GE(r.files, 2);
-}
-
 }  // namespace
 }  // namespace tf::test

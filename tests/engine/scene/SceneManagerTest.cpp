@@ -32,6 +32,16 @@ protected:
     }
 };
 
+TEST_F(SceneManagement, TheNewSceneIsActiveWhileItsObjectsWakeUp) {
+    Start();
+    SceneManager::LoadScene("MainMenu");
+    world->Step(0.02f);
+    EXPECT_EQ(Health::activeSceneAtAwake, "MainMenu");
+    SceneManager::LoadScene("MainScene");
+    world->Step(0.02f);
+    EXPECT_EQ(Health::activeSceneAtAwake, "MainScene");
+}
+
 TEST_F(SceneManagement, LoadTakesEffectAtTheEndOfTheFrameAndStartsOnTheNext) {
     Start();
     RecordSceneEvents();

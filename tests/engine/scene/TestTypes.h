@@ -2,6 +2,8 @@
 // kind of reflected field. RegisterTestTypes() is idempotent.
 #pragma once
 
+#include "engine/scene/SceneManager.h"
+
 #include <string>
 #include <vector>
 
@@ -46,7 +48,11 @@ class Health : public Behaviour {
 public:
     int MaxHealth = 100;
     Ref<Health> buddy;
-    void Awake() override { Calls().push_back(gameObject()->name + ".Awake"); }
+    static inline std::string activeSceneAtAwake;  // what GetActiveScene said in the last Awake
+    void Awake() override {
+        Calls().push_back(gameObject()->name + ".Awake");
+        activeSceneAtAwake = SceneManager::GetActiveScene().name;
+    }
     void OnEnable() override { Calls().push_back(gameObject()->name + ".OnEnable"); }
     void Start() override { Calls().push_back(gameObject()->name + ".Start"); }
     void OnDisable() override { Calls().push_back(gameObject()->name + ".OnDisable"); }

@@ -1,0 +1,22 @@
+// Scene-data description of the navigation agent.
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/scene/TypeInfo.h"
+
+namespace tf {
+
+void NavMeshAgent::Reflect(TypeInfo& t) {
+    t.Field("speed", &NavMeshAgent::speed);
+    t.Field("angularSpeed", &NavMeshAgent::angularSpeed);
+    t.Field("acceleration", &NavMeshAgent::acceleration);
+    t.Field("stoppingDistance", &NavMeshAgent::stoppingDistance);
+    t.Field("baseOffset", &NavMeshAgent::baseOffset);
+    t.Field("radius", &NavMeshAgent::radius);
+    t.Field("height", &NavMeshAgent::height);
+    t.Field("updatePosition", &NavMeshAgent::updatePosition);
+    t.Field("updateRotation", &NavMeshAgent::updateRotation);
+    t.Field("areaMask", &NavMeshAgent::areaMask);
+    t.Method("ResetPath", &NavMeshAgent::ResetPath);
+    t.Method("SetIsStopped", &NavMeshAgent::SetIsStopped);
+}
+
+}  // namespace tf
