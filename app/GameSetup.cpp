@@ -8,6 +8,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
+#include "engine/kits/EngineTypes.h"
+#include "engine/kits/GeneratorTypes.h"
 #include "engine/scene/SceneCheck.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Font.h"
@@ -16,7 +18,8 @@
 namespace tf::app {
 
 void RegisterAllTypes(const std::string& contentDir) {
-    (void)contentDir;
+    RegisterEngineTypes(contentDir);
+    RegisterGeneratorTypes();
     game::RegisterGameTypes();
 }
 
@@ -27,6 +30,7 @@ void InstallGameSystems(World& world, const Options& o, bool headless) {
     Font::SetContentDir(content);
     RegisterAllTypes(content);
     InputSystem::Install(world);
+    ConnectScriptedTaps(world);
     AudioSystem::Install(world, headless ? AudioBackend::Null : AudioBackend::Sdl);
     SceneManager::Install(world, content);
 }

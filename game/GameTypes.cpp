@@ -2,6 +2,8 @@
 
 #include "engine/kits/BasicBehaviour.h"
 #include "engine/kits/CharacterMotor.h"
+#include "engine/kits/LanguageButton.h"
+#include "engine/kits/ObjectActivator.h"
 #include "engine/kits/Minimap.h"
 #include "engine/kits/OrbitCameraRig.h"
 #include "engine/kits/Traffic.h"
@@ -43,6 +45,8 @@ void RegisterGameTypes() {
                            {"SkipLevel", WatchVideoType::SkipLevel},
                            {"Coin2X", WatchVideoType::Coin2X},
                            {"claimSkin", WatchVideoType::claimSkin}});
+    tf::TypeRegistry::Register<tf::ObjectActivator>();
+    tf::TypeRegistry::Register<tf::LanguageButton>();
     tf::TypeRegistry::Register<tf::TrafficManager>();
     tf::TypeRegistry::Register<tf::TrafficSpawner>();
     tf::TypeRegistry::Register<tf::Minimap>();

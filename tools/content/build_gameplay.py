@@ -69,17 +69,23 @@ def level_objects(starts):
             {"name": "LevelContent", "children": contents}]
 
 
-def form(name, model, fid, height, radius):
-    return {"name": name, "id": fid, "tag": "Player", "active": False,
-            "components": [{"type": model},
-                           {"type": "CharacterController", "height": height, "radius": radius,
-                            "center": [0, height / 2, 0]}]}
+def form(name, model, fid, height, radius, controller, mover, health):
+    """A hero form: its model, body, movement and health; the death report fails the level."""
+    comps = [{"type": model},
+             {"type": "CharacterController", "height": height, "radius": radius,
+              "center": [0, height / 2, 0]},
+             {"type": "CharacterMotor"},
+             {"type": "Animator", "controller": controller},
+             mover,
+             {"type": "HealthController", "MaxHealth": health,
+              "OnDead": calls(("#gm", "GameManager", "OnPlayerDead"))}]
+    return {"name": name, "id": fid, "tag": "Player", "active": False, "components": comps}
 
 
-def camera(name, cid, target_offset):
+def camera(name, cid, target, distance):
     return {"name": name, "id": cid, "tag": "MainCamera", "active": False,
-            "transform": {"position": list(target_offset), "rotation": [15, 0, 0]},
             "components": [{"type": "Camera", "fieldOfView": 60, "farClipPlane": 500},
+                           {"type": "OrbitCameraRig", "target": target, "distance": distance},
                            {"type": "AudioListener"}]}
 
 
@@ -91,9 +97,9 @@ def hud():
         image("Joystick", "#FFFFFF30", anchor=(0, 0), size=(300, 300), pos=(240, 240),
               children=[image("Knob", "#FFFFFF80", size=(120, 120), raycast=False)], id="stick"),
         button("Jump", None, [], anchor=(1, 0), pos=(-180, 180), size=(170, 170), literal="↑",
-               font=80, color="#2B3A4AC0"),
+               font=80, color="#2B3A4AC0", id="jumpBtn"),
         button("Fire", None, [], anchor=(1, 0), pos=(-380, 140), size=(150, 150), literal="✦",
-               font=70, color="#8A3B2EC0"),
+               font=70, color="#8A3B2EC0", id="fireBtn"),
     ], id="controls", active=False)
     switches = obj("TransformButtons", [rect(anchor=(1, 0.5), size=(180, 560), pos=(-110, 40))], [
         button("ToRobot", None, [], pos=(0, 190), size=(150, 150), literal="R", id="swRobot"),
@@ -104,11 +110,30 @@ def hud():
         text("txtDialogue", literal="", size=(1500, 200), font=44, id="txtDialogue",
              align="MiddleLeft"),
     ], anchor=(0.5, 0), size=(1600, 260), pos=(0, 180), id="dialogue", active=False)
-    tutorial = panel("TutorialPanel", [
-        text("Title", literal="Tutorial", pos=(0, 220), font=60, color=GOLD),
-    ], id="tutorial", active=False)
-    for p in (dialogue, tutorial):
-        p["components"].append(ACTIVATOR)
+    steps = [("stick", "Tutorial/Move", (380, 420)), ("jumpBtn", "Tutorial/Jump", (1620, 380)),
+             ("fireBtn", "Tutorial/Fire", (1420, 340)), ("switches", "Tutorial/Switch", (1650, 560)),
+             ("stars", "Tutorial/Pause", (960, 800))]
+    info = panel("InfoPnl", [text("Step%d" % i, term, size=(900, 160), font=42,
+                                  id="tutText%d" % i, active=False)
+                             for i, (_, term, _) in enumerate(steps)],
+                 size=(1000, 220), pos=(0, 60), id="tutInfo", active=False)
+    hands = [image("Hand%d" % i, "#FFFFFFB0", anchor=(0, 0), size=(90, 90), pos=pos,
+                   id="tutHand%d" % i, active=False, raycast=False)
+             for i, (_, _, pos) in enumerate(steps)]
+    tutorial = obj("TutorialPanel", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
+                                     {"type": "Tutorial", "InfoPnl": "#tutInfo",
+                                      "Nextbtn": "#tutNext",
+                                      "ins": [{"ButtonObj": "#" + b, "animatedHand": "#tutHand%d" % i,
+                                               "Discription": "#tutText%d" % i}
+                                              for i, (b, _, _) in enumerate(steps)]}],
+                   [info] + hands + [
+                       button("Next", "Tutorial/Next", calls(("#tutorial", "Tutorial", "Next")),
+                              pos=(0, -120), size=(320, 110), id="tutNext", active=False),
+                       button("Skip", "Tutorial/Skip",
+                              calls(("#tutorial", "Tutorial", "SkipTutorial")), anchor=(1, 1),
+                              pos=(-200, -240), size=(280, 100), color="#2B3A4A")],
+                   id="tutorial", active=False)
+    dialogue["components"].append(ACTIVATOR)
     return obj("CanvasHUD", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
                              {"type": "Canvas", "sortingOrder": 5}],
                [stars, controls, switches, dialogue, tutorial], id="hudCanvas")
@@ -139,12 +164,16 @@ def main_scene():
         {"name": "City", "components": [{"type": "CityGenerator", "blocksX": 6, "blocksZ": 6,
                                          "seed": 3, "props": True}]},
         {"name": "GameManager", "id": "gm", "components": [gm]},
-        form("Robot", "RobotModel", "robot", 2.2, 0.5),
-        form("Vehicle", "VehicleModel", "vehicle", 2.4, 1.2),
-        form("Animal", "AnimalModel", "animal", 1.4, 0.6),
-        camera("RobotCam", "robotCam", (0, 4, -8)),
-        camera("VehicleCam", "vehicleCam", (0, 5, -11)),
-        camera("AnimalCam", "animalCam", (0, 3, -7)),
+        form("Robot", "RobotModel", "robot", 2.2, 0.5, "anim/robot/robot",
+             {"type": "GenericPlayerController", "animator": "#robot"}, 100),
+        form("Vehicle", "VehicleModel", "vehicle", 2.4, 1.2, "anim/vehicle/vehicle",
+             {"type": "GenericPlayerController", "animator": "#vehicle", "walkSpeed": 10,
+              "sprintSpeed": 18}, 200),
+        form("Animal", "AnimalModel", "animal", 1.4, 0.6, "anim/animal/animal",
+             {"type": "BasicBehaviour"}, 80),
+        camera("RobotCam", "robotCam", "#robot", 8),
+        camera("VehicleCam", "vehicleCam", "#vehicle", 11),
+        camera("AnimalCam", "animalCam", "#animal", 7),
         {"name": "Traffic", "id": "traffic", "active": False,
          "components": [{"type": "TrafficManager"}, {"type": "TrafficSpawner"}]},
         {"name": "Minimap", "id": "map", "components": [{"type": "Minimap"}]},

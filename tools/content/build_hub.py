@@ -12,14 +12,14 @@ def hub_call(method, arg=None):
 
 def main_menu():
     column = [
-        button("Play", "Menu/Play", calls(hub_call("MM_PlayLevel")), pos=(0, 120), size=(520, 130),
+        button("Play", "Menu/Play", calls(hub_call("MM_PlayLevel")), pos=(0, 150), size=(520, 130),
                font=56),
         button("Character", "Menu/Character",
                calls(hub_call("ButtonSound"), show("#characters"), show("#mainMenu", False)),
-               pos=(0, -30)),
-        button("More", "Menu/MoreGames", calls(hub_call("More")), pos=(0, -160)),
-        button("Rate", "Menu/Rate", calls(hub_call("RateNow")), pos=(0, -290)),
-        button("Exit", "Menu/Quit", calls(hub_call("Exit")), pos=(0, -420), color="#8A3B2E"),
+               pos=(0, 20)),
+        button("More", "Menu/MoreGames", calls(hub_call("More")), pos=(0, -100)),
+        button("Rate", "Menu/Rate", calls(hub_call("RateNow")), pos=(0, -220)),
+        button("Exit", "Menu/Quit", calls(hub_call("Exit")), pos=(0, -340), color="#8A3B2E"),
     ]
     settings = panel("SettingsPanel", [
         text("Title", "Menu/Settings", pos=(0, 230), font=56),
@@ -57,9 +57,10 @@ def main_menu():
                              anchor=(1, 1), pos=(-200, -90), size=(300, 100), font=36)
     title = text("Title", literal="TRIFORM", anchor=(0.5, 1), pos=(0, -150), size=(1400, 200),
                  font=150, color=GOLD)
-    root = stretch_root("MainMenuRoot", [title, obj("Buttons", [rect(size=(0, 0), pos=(0, -80))],
+    # Later children draw on top: the language offer comes before the consent panel.
+    root = stretch_root("MainMenuRoot", [title, obj("Buttons", [rect(size=(0, 0), pos=(0, -60))],
                                                     column),
-                                         settings_button, settings, languages, privacy],
+                                         settings_button, settings, privacy, languages],
                         id="mainMenu")
     root["components"].append(ACTIVATOR)
     return root

@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 
 from build_hub import hub_template  # noqa: E402
 from build_gameplay import main_scene  # noqa: E402
+from build_frontend import level_selection_scene, loading_scene  # noqa: E402
 from terms import TERMS  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -61,7 +62,7 @@ def main_menu_scene():
                                          "seed": 7, "props": True}]},
         {"name": "MenuCamera", "tag": "MainCamera",
          "components": [{"type": "Camera", "fieldOfView": 50, "farClipPlane": 600},
-                        {"type": "OrbitingCamera", "radius": 110, "height": 55, "speed": 4},
+                        {"type": "OrbitingCamera", "radius": 170, "height": 95, "speed": 4},
                         {"type": "AudioListener"}]},
     ]}
 
@@ -82,4 +83,6 @@ if __name__ == "__main__":
     write("templates/UIManager.json", hub_template())
     write("scenes/MainMenu.json", main_menu_scene())
     write("scenes/MainScene.json", main_scene())
+    write("scenes/LevelSelection.json", level_selection_scene())
+    write("scenes/Loading.json", loading_scene())
     merge_terms()

@@ -1,6 +1,15 @@
 """Localisation terms of the menus, HUD, panels and levels, per language."""
 
 EN = {
+    "Menu/SelectLevel": "Select a level", "Mode/Career": "Career", "Mode/Transport": "Transport",
+    "Mode/Survival": "Survival",
+    "Loading/Tip1": "Switch forms at any time: each one has its own strengths.",
+    "Loading/Tip2": "Stars come at 1500, 3500 and 6000 points.",
+    "Loading/Tip3": "Coins buy new looks for your hero.",
+    "Loading/Tip4": "Pickups restore health and give you new guns.",
+    "Tutorial/Move": "Drag the stick to move.", "Tutorial/Jump": "Tap to jump.",
+    "Tutorial/Fire": "Tap to fire at the target.", "Tutorial/Switch": "Switch between the robot, the vehicle and the big cat.",
+    "Tutorial/Pause": "Pause the game here.", "Tutorial/Next": "Next", "Tutorial/Skip": "Skip",
     "Menu/Character": "Character", "Menu/MoreGames": "More Games", "Menu/Rate": "Rate",
     "Privacy/Title": "Your privacy", "Privacy/Read": "Read the policy", "Privacy/Agree": "Agree",
     "Privacy/Body": "We use analytics and ads to keep the game free. Please read and accept our privacy policy.",
@@ -23,6 +32,15 @@ EN = {
 }
 
 ES = {
+    "Menu/SelectLevel": "Elige un nivel", "Mode/Career": "Carrera", "Mode/Transport": "Transporte",
+    "Mode/Survival": "Supervivencia",
+    "Loading/Tip1": "Cambia de forma cuando quieras: cada una tiene sus ventajas.",
+    "Loading/Tip2": "Las estrellas llegan a los 1500, 3500 y 6000 puntos.",
+    "Loading/Tip3": "Con monedas compras nuevos aspectos para tu héroe.",
+    "Loading/Tip4": "Los objetos recuperan salud y dan armas nuevas.",
+    "Tutorial/Move": "Arrastra la palanca para moverte.", "Tutorial/Jump": "Toca para saltar.",
+    "Tutorial/Fire": "Toca para disparar al objetivo.", "Tutorial/Switch": "Cambia entre el robot, el vehículo y el felino.",
+    "Tutorial/Pause": "Pausa el juego aquí.", "Tutorial/Next": "Siguiente", "Tutorial/Skip": "Saltar",
     "Menu/Character": "Personaje", "Menu/MoreGames": "Más juegos", "Menu/Rate": "Valorar",
     "Privacy/Title": "Tu privacidad", "Privacy/Read": "Leer la política", "Privacy/Agree": "Acepto",
     "Privacy/Body": "Usamos analíticas y anuncios para que el juego sea gratis. Lee y acepta nuestra política de privacidad.",
@@ -45,6 +63,15 @@ ES = {
 }
 
 DE = {
+    "Menu/SelectLevel": "Level wählen", "Mode/Career": "Karriere", "Mode/Transport": "Transport",
+    "Mode/Survival": "Überleben",
+    "Loading/Tip1": "Wechsle jederzeit die Form: jede hat ihre Stärken.",
+    "Loading/Tip2": "Sterne gibt es bei 1500, 3500 und 6000 Punkten.",
+    "Loading/Tip3": "Mit Münzen kaufst du neue Looks für deinen Helden.",
+    "Loading/Tip4": "Fundstücke heilen und bringen neue Waffen.",
+    "Tutorial/Move": "Zieh den Stick, um dich zu bewegen.", "Tutorial/Jump": "Tippe zum Springen.",
+    "Tutorial/Fire": "Tippe, um auf das Ziel zu schießen.", "Tutorial/Switch": "Wechsle zwischen Roboter, Fahrzeug und Raubkatze.",
+    "Tutorial/Pause": "Hier pausierst du das Spiel.", "Tutorial/Next": "Weiter", "Tutorial/Skip": "Überspringen",
     "Menu/Character": "Figur", "Menu/MoreGames": "Mehr Spiele", "Menu/Rate": "Bewerten",
     "Privacy/Title": "Deine Privatsphäre", "Privacy/Read": "Richtlinie lesen", "Privacy/Agree": "Zustimmen",
     "Privacy/Body": "Wir nutzen Analysen und Werbung, damit das Spiel kostenlos bleibt. Bitte lies und akzeptiere unsere Datenschutzrichtlinie.",
