@@ -36,6 +36,13 @@ void InstallGameSystems(World& world, const Options& o, bool headless) {
 }
 
 bool LoadFirstScene(World& world, const Options& o, std::string* error) {
+    if (!o.inputFile.empty()) {
+        std::string why;
+        if (!LoadInputTimeline(o.inputFile, &why)) {
+            if (error) *error = "input timeline: " + why;
+            return false;
+        }
+    }
     SceneManager* sm = SceneManager::Current();
     if (!sm) {
         if (error) *error = "no scene manager";

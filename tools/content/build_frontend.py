@@ -22,7 +22,7 @@ def level_button(mode, i):
             [image("Star%d" % s, GOLD, size=(40, 40), pos=(-50 + 50 * s, 0), raycast=False)
              for s in range(3)], id=bid + "Stars", active=False),
         image("Lock", "#000000B0", size=(220, 220), id=bid + "Lock", raycast=False,
-              children=[text("LockText", literal="🔒", size=(200, 120), font=70)]),
+              children=[text("LockText", literal="LOCKED", size=(200, 120), font=34)]),
     ], id=bid)
 
 

@@ -89,17 +89,37 @@ def camera(name, cid, target, distance):
                            {"type": "AudioListener"}]}
 
 
+def stick():
+    """The movement stick: the on-screen joystick fed by the UI's pointer events."""
+    g = image("Joystick", "#FFFFFF30", anchor=(0, 0), size=(300, 300), pos=(240, 240),
+              children=[image("Knob", "#FFFFFF80", size=(120, 120), raycast=False)], id="stick")
+    g["components"] += [{"type": "VirtualJoystick", "radius": 150},
+                        {"type": "OnScreenStick", "fitToRect": True}]
+    return g
+
+
+def control_button(name, label, pos, size, color, bid, button_name, key=None):
+    """An on-screen action button pressing a named input button or an emulated key."""
+    b = image(name, color, anchor=(1, 0), size=(size, size), pos=pos, id=bid,
+              children=[text("Label", literal=label, size=(size, size), font=int(size * 0.28))])
+    vb = {"type": "VirtualButton"}
+    if button_name:
+        vb["buttonName"] = button_name
+    if key is not None:
+        vb["keyCode"] = key
+    b["components"] += [vb, {"type": "OnScreenButton"}]
+    return b
+
+
 def hud():
     stars = obj("Stars", [rect(anchor=(0.5, 1), size=(300, 80), pos=(0, -140))],
                 [image("Star%d" % i, GOLD, size=(80, 80), pos=(-100 + 100 * i, 0), id="star%d" % i,
                        active=False) for i in range(3)], id="stars")
     controls = obj("MainControls", [rect(stretch=(0, 0, 1, 1), size=(0, 0))], [
-        image("Joystick", "#FFFFFF30", anchor=(0, 0), size=(300, 300), pos=(240, 240),
-              children=[image("Knob", "#FFFFFF80", size=(120, 120), raycast=False)], id="stick"),
-        button("Jump", None, [], anchor=(1, 0), pos=(-180, 180), size=(170, 170), literal="↑",
-               font=80, color="#2B3A4AC0", id="jumpBtn"),
-        button("Fire", None, [], anchor=(1, 0), pos=(-380, 140), size=(150, 150), literal="✦",
-               font=70, color="#8A3B2EC0", id="fireBtn"),
+        stick(),
+        control_button("Jump", "Jump", (-180, 180), 170, "#2B3A4AC0", "jumpBtn", "Jump"),
+        control_button("Fire", "Fire", (-380, 140), 150, "#8A3B2EC0", "fireBtn", "Fire"),
+        control_button("Run", "Run", (-560, 110), 120, "#2B3A4AC0", "runBtn", None, key=114),
     ], id="controls", active=False)
     switches = obj("TransformButtons", [rect(anchor=(1, 0.5), size=(180, 560), pos=(-110, 40))], [
         button("ToRobot", None, [], pos=(0, 190), size=(150, 150), literal="R", id="swRobot"),
