@@ -1,0 +1,188 @@
+// Plays the real scene flow headless from a fresh data folder, through the touch-control and UI
+// layers: main menu, level selection, loading, the first play's tutorial, a level start, walking,
+// and a death that fails the level.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/GameSetup.h"
+#include "app/Services.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/EventSystem.h"
+#include "game/combat/AreaDamage.h"
+#include "game/combat/HealthController.h"
+#include "game/frontend/UIManager.h"
+#include "game/level/GameManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr float kStep = 1.0f / 60.0f;
+
+class SceneFlow : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("triform-e2e-" + std::to_string(::getpid()));
+    std::unique_ptr<tf::World> world;
+    tf::LogCapture log;
+    std::vector<std::string> loaded;
+    tf::SubscriptionId loadedSub = 0;
+
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        tf::DataFolder::SetPath(dir.string());
+        ASSERT_TRUE(tf::PlayerPrefs::Open(dir.string()));
+        world = std::make_unique<tf::World>();
+        world->AddSystem<tf::RenderSystem>();
+        tf::EventSystem::Install(*world);
+        tf::app::Options o;
+        o.contentDir = TRIFORM_CONTENT_DIR;
+        tf::app::StartWorldServices(*world, o);
+        tf::app::InstallGameSystems(*world, o, /*headless=*/true);
+        loadedSub = tf::SceneManager::sceneLoaded.Subscribe(
+            [this](tf::Scene s, tf::LoadSceneMode) { loaded.push_back(s.name); });
+        std::string error;
+        ASSERT_TRUE(tf::app::LoadFirstScene(*world, o, &error)) << error;
+    }
+
+    void TearDown() override {
+        tf::SceneManager::sceneLoaded.Unsubscribe(loadedSub);
+        world.reset();
+        tf::PlayerPrefs::Close();
+        fs::remove_all(dir);
+    }
+
+    void Run(float seconds) {
+        for (int i = 0; i < int(seconds / kStep + 0.5f); ++i) world->Step(kStep);
+    }
+    // Steps until `done` holds; false after `seconds` of game time.
+    bool RunUntil(const std::function<bool()>& done, float seconds) {
+        for (int i = 0; i < int(seconds / kStep); ++i) {
+            if (done()) return true;
+            world->Step(kStep);
+        }
+        return done();
+    }
+    std::string Scene() const { return tf::SceneManager::GetActiveScene().name; }
+    void Tap(const std::string& path) {
+        ASSERT_TRUE(tf::EventSystem::Find()->TapPath(path)) << "no active UI element " << path;
+        world->Step(kStep);  // taps are delivered at the next input step
+        world->Step(kStep);  // and a scene load they request happens at its end
+    }
+    static int Pref(const std::string& k) { return tf::PlayerPrefs::GetInt(k, 0); }
+    tf::GameObject* Find(const std::string& path) {
+        const auto slash = path.find('/');
+        for (tf::GameObject* r : world->RootObjects())
+            if (r->name == path.substr(0, slash)) {
+                if (slash == std::string::npos) return r;
+                if (tf::Transform* t = r->transform()->Find(path.substr(slash + 1)))
+                    return t->gameObject();
+            }
+        return nullptr;
+    }
+
+    void FromMenuToLevel(const std::string& hub) {
+        Tap(hub + "/HubCanvas/MainMenuRoot/Buttons/Play");
+        ASSERT_EQ(Scene(), "LevelSelection");
+        Tap("Canvas/Career");
+        tf::GameObject* lock0 = Find("Canvas/CareerPanel/Scroll/Viewport/Content/Level1/Lock");
+        tf::GameObject* lock1 = Find("Canvas/CareerPanel/Scroll/Viewport/Content/Level2/Lock");
+        ASSERT_NE(lock0, nullptr);
+        ASSERT_NE(lock1, nullptr);
+        EXPECT_FALSE(lock0->activeSelf());  // Career level 1 is the only one unlocked
+        EXPECT_TRUE(lock1->activeSelf());
+        Run(0.5f);
+        Tap("Canvas/InsPnl/Play");
+        ASSERT_EQ(Scene(), "Loading");
+        EXPECT_EQ(Pref("CurrentLevel"), 0);
+        EXPECT_EQ(Pref("LevelType"), 0);
+        // The loading bar is a timer of about 9 s of game time.
+        Run(8.0f);
+        EXPECT_EQ(Scene(), "Loading");
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "MainScene"; }, 3.0f));
+    }
+};
+
+TEST_F(SceneFlow, FirstPlayTutorialThenALevelThatEndsInDeath) {
+    Run(0.2f);
+    ASSERT_EQ(Scene(), "MainMenu");
+    const std::string hub = "UIManager";
+    ASSERT_NE(Find(hub + "/HubCanvas/MainMenuRoot/LanguagePnl"), nullptr);
+    EXPECT_TRUE(Find(hub + "/HubCanvas/MainMenuRoot/LanguagePnl")->activeSelf());
+    EXPECT_EQ(Pref("Lang"), 1);
+    EXPECT_TRUE(Find(hub + "/HubCanvas/MainMenuRoot/PrivacyPanel")->activeSelf());
+    Tap(hub + "/HubCanvas/MainMenuRoot/LanguagePnl/English");
+    Tap(hub + "/HubCanvas/MainMenuRoot/PrivacyPanel/Agree");
+    EXPECT_EQ(Pref("Policy"), 2);
+    EXPECT_FALSE(Find(hub + "/HubCanvas/MainMenuRoot/PrivacyPanel")->activeSelf());
+
+    // First play: the tutorial is shown and the level is not started; skipping returns home.
+    FromMenuToLevel(hub);
+    Run(0.2f);
+    tf::GameObject* tutorial = Find("CanvasHUD/TutorialPanel");
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_TRUE(tutorial->activeSelf());
+    EXPECT_FALSE(log.Has("onGameStart"));
+    Tap("CanvasHUD/TutorialPanel/Skip");
+    EXPECT_EQ(Pref("Tutorial"), 1);
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "MainMenu"; }, 1.0f));
+
+    // Second play: the level starts after the instruction is confirmed.
+    FromMenuToLevel(hub);
+    Run(0.5f);
+    game::GameManager* gm = game::GameManager::ins.get();
+    ASSERT_NE(gm, nullptr);
+    ASSERT_TRUE(game::UIManager::ins);
+    EXPECT_TRUE(Find(hub + "/HubCanvas/GameplayRoot/InstructionPanel")->activeSelf());
+    Run(4);  // the briefing types out
+    Tap(hub + "/HubCanvas/GameplayRoot/InstructionPanel/Ok");
+    EXPECT_TRUE(log.Has("onGameStart"));
+    EXPECT_FALSE(gm->timeStop);
+
+    // The robot walks forward through the touch-control layer.
+    tf::GameObject* robot = gm->Players[0].player.get();
+    ASSERT_NE(robot, nullptr);
+    const tf::Vector3 start = robot->transform()->position();
+    tf::InputSystem::Install(*world).scripted().SetAxis("Vertical", 1);
+    Run(2);
+    tf::InputSystem::Install(*world).scripted().SetAxis("Vertical", 0);
+    const tf::Vector3 walked = robot->transform()->position();
+    EXPECT_GT(glm::length(walked - start), 3.0f);
+
+    // It walks into a blast area and dies; the failure panel comes up and the score is paid.
+    tf::PlayerPrefs::SetInt("Score", 40);
+    tf::GameObject* blast = tf::GameObject::Create("Blast");
+    blast->SetActive(false);
+    blast->transform()->SetPosition(walked + robot->transform()->forward() * 1.5f + tf::Vector3(0, 1, 0));
+    blast->AddComponent<tf::SphereCollider>()->SetIsTrigger(true);
+    auto* area = blast->AddComponent<game::AreaDamage>();
+    area->OpponentTag = "Player";
+    area->DamageRadius = 1.0f;
+    blast->SetActive(true);
+    tf::InputSystem::Install(*world).scripted().SetAxis("Vertical", 1);
+    ASSERT_TRUE(RunUntil([&] { return game::GameManager::levelFailInProgress; }, 5.0f));
+    tf::InputSystem::Install(*world).scripted().SetAxis("Vertical", 0);
+    auto* health = robot->GetComponent<game::HealthController>();
+    ASSERT_NE(health, nullptr);
+    EXPECT_LE(health->CurrentHealth, 0);
+    Run(4);
+    EXPECT_TRUE(Find(hub + "/HubCanvas/GameplayRoot/FailPanel")->activeSelf());
+    const int levelScore = game::GameManager::levelScore;
+    EXPECT_GE(levelScore, 100);  // the 100..249 end bonus on a level without kills
+    EXPECT_LE(levelScore, 249);
+    EXPECT_EQ(Pref("Score"), 40 + levelScore);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"MainMenu", "LevelSelection", "Loading",
+                                                "MainScene", "MainMenu", "LevelSelection",
+                                                "Loading", "MainScene"}));
+    EXPECT_EQ(log.CountAtLeast(tf::LogLevel::Error), 0) << log.Lines(tf::LogLevel::Error).front();
+}
+
+}  // namespace
