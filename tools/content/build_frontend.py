@@ -32,20 +32,20 @@ def mode_panel(mode, count):
                   [level_button(mode, i) for i in range(count)], id=mid + "Content")
     view = obj("Viewport", [rect(size=(1320, 280)), {"type": "RectMask2D"}], [content],
                id=mid + "View")
-    scroll = obj("Scroll", [rect(size=(1320, 280), pos=(0, 40)),
+    scroll = obj("Scroll", [rect(size=(1320, 280), pos=(0, 20)),
                             {"type": "ScrollRect", "content": "#" + mid + "Content",
                              "viewport": "#" + mid + "View", "horizontal": True,
                              "vertical": False},
                             {"type": "CenterScrollItems", "maskTransform": "#" + mid + "View"}],
                  [view])
-    bar = image("ProgressBack", "#00000088", size=(900, 36), pos=(0, -170),
+    bar = image("ProgressBack", "#00000088", size=(900, 30), pos=(0, -135),
                 children=[obj("Progress", [rect(stretch=(0, 0, 1, 1), size=(-6, -6)),
                                            {"type": "Image", "color": ACCENT,
                                             "imageType": "Filled", "fillMethod": "Horizontal",
                                             "fillAmount": 0.0, "raycastTarget": False}],
                               id=mid + "Bar")])
-    p = panel(mode + "Panel", [text("Title", "Mode/" + mode, pos=(0, 240), font=60), scroll, bar],
-              size=(1500, 600), pos=(0, -40), id=mid + "Panel", active=False)
+    p = panel(mode + "Panel", [text("Title", "Mode/" + mode, pos=(0, 195), font=56), scroll, bar],
+              size=(1500, 500), pos=(0, -90), id=mid + "Panel", active=False)
     p["components"].append(ACTIVATOR)
     return p
 
@@ -66,7 +66,7 @@ def level_selection_scene():
                size=(380, 130), font=56),
         button("Next", None, calls((SEL, "MyLevelSelection", "NextLevel")), pos=(300, 0),
                size=(150, 130), literal=">", font=70),
-    ], anchor=(0.5, 0), size=(820, 170), pos=(0, 130), id="insPnl", active=False)
+    ], anchor=(0.5, 0), size=(820, 170), pos=(0, 100), id="insPnl", active=False)
     canvas = obj("Canvas", [rect(stretch=(0, 0, 1, 1), size=(0, 0)), {"type": "Canvas"}], [
         image("Backdrop", "#1B2A3A", stretch=(0, 0, 1, 1), size=(0, 0), raycast=False),
         text("Title", "Menu/SelectLevel", anchor=(0.5, 1), pos=(0, -90), font=80, size=(1200, 120)),

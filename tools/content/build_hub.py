@@ -127,8 +127,8 @@ def gameplay():
     ], id="pausePanel", active=False)
     success = panel("SuccessPanel", [
         text("Title", "Result/Success", pos=(0, 250), font=70, color=GOLD),
-        text("CashLabel", "Result/Coins", pos=(-150, 120), size=(300, 80), align="MiddleRight"),
-        text("txtSuccessTotalCash", literal="0", pos=(120, 120), size=(300, 80), font=56,
+        text("CashLabel", "Result/Coins", pos=(-170, 120), size=(300, 80), align="MiddleRight"),
+        text("txtSuccessTotalCash", literal="0", pos=(170, 120), size=(300, 80), font=56,
              color=GOLD, id="txtSuccess", align="MiddleLeft"),
         button("Coins4x", "Result/Coins4x", calls(hub_call("Coin2XWatchVideo")), pos=(0, -10),
                color="#3C8F5A", id="btn2x"),
@@ -138,8 +138,8 @@ def gameplay():
     ], size=(900, 720), id="successPanel", active=False)
     fail = panel("FailPanel", [
         text("Title", "Result/Fail", pos=(0, 250), font=70, color="#FF6B5A"),
-        text("CashLabel", "Result/Coins", pos=(-150, 120), size=(300, 80), align="MiddleRight"),
-        text("txtFailCash", literal="0", pos=(120, 120), size=(300, 80), font=56, color=GOLD,
+        text("CashLabel", "Result/Coins", pos=(-170, 120), size=(300, 80), align="MiddleRight"),
+        text("txtFailCash", literal="0", pos=(170, 120), size=(300, 80), font=56, color=GOLD,
              id="txtFail", align="MiddleLeft"),
         button("Restart", "Menu/Restart", calls(hub_call("Restart")), pos=(0, -10)),
         button("Skip", "Result/Skip", calls(hub_call("SkipLevel")), pos=(0, -140),

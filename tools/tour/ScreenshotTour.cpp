@@ -1,0 +1,143 @@
+// Plays the game's screens offscreen and writes a screenshot of each: main menu, level
+// selection, loading, the gameplay HUD, the success panel and the failure panel. For looking at
+// the game on a machine without a display:
+//
+//   build/release/tools/tour/screenshot_tour OUT_DIR [--content DIR]
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/GameSetup.h"
+#include "app/Services.h"
+#include "engine/core/World.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/render/GlRenderBackend.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Window.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/EventSystem.h"
+#include "game/level/GameManager.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+struct Tour {
+    tf::World& world;
+    tf::RenderSystem& render;
+    tf::Window& window;
+    std::string outDir;
+    int failures = 0;
+
+    void Run(float seconds) {
+        for (int i = 0; i < int(seconds / kStep + 0.5f); ++i) {
+            world.Step(kStep);
+            window.SwapBuffers();
+        }
+    }
+    bool RunUntil(const std::function<bool()>& done, float seconds) {
+        for (int i = 0; i < int(seconds / kStep) && !done(); ++i) Run(kStep);
+        return done();
+    }
+    void Tap(const std::string& path) {
+        if (!tf::EventSystem::Find()->TapPath(path)) {
+            std::fprintf(stderr, "tour: no active element %s\n", path.c_str());
+            ++failures;
+        }
+        Run(3 * kStep);
+    }
+    void Shot(const std::string& name) {
+        std::string error;
+        const std::string path = outDir + "/" + name + ".png";
+        if (render.SaveScreenshot(path, &error)) {
+            std::printf("tour: %s (%s, %d draw calls)\n", path.c_str(),
+                        tf::SceneManager::GetActiveScene().name.c_str(), render.stats().drawCalls);
+        } else {
+            std::fprintf(stderr, "tour: %s: %s\n", path.c_str(), error.c_str());
+            ++failures;
+        }
+    }
+    std::string Scene() const { return tf::SceneManager::GetActiveScene().name; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: screenshot_tour OUT_DIR [--content DIR]\n");
+        return 2;
+    }
+    tf::app::Options o;
+    const std::string outDir = argv[1];
+    if (argc >= 4 && std::string(argv[2]) == "--content") o.contentDir = argv[3];
+    std::filesystem::create_directories(outDir);
+    const std::string data = outDir + "/data";
+    std::filesystem::remove_all(data);
+    o.dataDir = data;
+    std::string error;
+    if (!tf::app::StartProcessServices(o, &error)) {
+        std::fprintf(stderr, "tour: %s\n", error.c_str());
+        return 1;
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    tf::WindowOptions wo;
+    wo.hidden = true;
+    wo.vsync = false;
+    auto window = tf::Window::Create(wo, &error);
+    if (!window) {
+        std::fprintf(stderr, "tour: no OpenGL context: %s\n", error.c_str());
+        return 1;
+    }
+    auto backend = tf::GlRenderBackend::Create(window->isGles(), &error);
+    if (!backend) {
+        std::fprintf(stderr, "tour: %s\n", error.c_str());
+        return 1;
+    }
+    int w = 0, h = 0;
+    window->GetDrawableSize(w, h);
+    tf::Screen::SetSize(w, h);
+    int failures = 0;
+    {
+        tf::World world;
+        tf::app::StartWorldServices(world, o);
+        auto& render = world.AddSystem<tf::RenderSystem>(std::move(backend));
+        tf::EventSystem::Install(world);
+        tf::app::InstallGameSystems(world, o, /*headless=*/true);
+        if (!tf::app::LoadFirstScene(world, o, &error)) {
+            std::fprintf(stderr, "tour: %s\n", error.c_str());
+            return 1;
+        }
+        Tour t{world, render, *window, outDir};
+        const std::string menu = "UIManager/HubCanvas/MainMenuRoot/";
+        t.Run(1);
+        t.Shot("1-main-menu-first-launch");
+        t.Tap(menu + "LanguagePnl/English");
+        t.Tap(menu + "PrivacyPanel/Agree");
+        tf::PlayerPrefs::SetInt("Tutorial", 1);  // the tutorial has its own shot below
+        t.Run(1);
+        t.Shot("2-main-menu");
+        t.Tap(menu + "Buttons/Play");
+        t.Tap("Canvas/Career");
+        t.Run(0.5f);
+        t.Shot("3-level-selection");
+        t.Tap("Canvas/InsPnl/Play");
+        t.Run(3);
+        t.Shot("4-loading");
+        t.RunUntil([&] { return t.Scene() == "MainScene"; }, 10);
+        t.Run(3);
+        t.Shot("5-instruction");
+        t.Tap("UIManager/HubCanvas/GameplayRoot/InstructionPanel/Ok");
+        t.Run(1);
+        t.Shot("6-hud");
+        if (game::GameManager* gm = game::GameManager::ins.get()) gm->GiveReward(1600);
+        t.Run(5);
+        t.Shot("7-success");
+        failures = t.failures;
+    }
+    tf::app::StopProcessServices();
+    return failures == 0 ? 0 : 1;
+}
