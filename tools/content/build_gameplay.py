@@ -1,6 +1,7 @@
 """The gameplay scene: the city, the three hero forms with their cameras and controls, the HUD of
 the scene, and the level catalogue (5 Career, 3 Transport and 1 Survival level)."""
 
+from build_looks import player_data
 from ui import ACCENT, ACTIVATOR, GOLD, button, calls, image, obj, panel, rect, text
 
 # (goal, time limit or None, instruction term or None, opening cut scene)
@@ -162,11 +163,12 @@ def hud():
 def main_scene():
     modes, starts = catalogue()
     players = []
-    for fid, cam, ctl, sw in (("robot", "robotCam", "controls", "swRobot"),
-                              ("vehicle", "vehicleCam", "controls", "swVehicle"),
-                              ("animal", "animalCam", "controls", "swAnimal")):
+    for fid, cam, ctl, sw, form_name in (("robot", "robotCam", "controls", "swRobot", "Robot"),
+                                         ("vehicle", "vehicleCam", "controls", "swVehicle",
+                                          "Vehicle"),
+                                         ("animal", "animalCam", "controls", "swAnimal", "Animal")):
         players.append({"player": "#" + fid, "PlayerCam": "#" + cam, "PlayerControls": "#" + ctl,
-                        "SwitchBtn": "#" + sw, "PlayerData": []})
+                        "SwitchBtn": "#" + sw, "PlayerData": player_data(form_name)})
     gm = {"type": "GameManager", "levels": modes, "Players": players,
           "AiManager": "#traffic", "Map": "#map",
           "Stars": ["#star0", "#star1", "#star2"], "MainControls": "#controls",

@@ -18,6 +18,7 @@ from build_hub import hub_template  # noqa: E402
 from build_gameplay import main_scene  # noqa: E402
 from build_frontend import level_selection_scene, loading_scene  # noqa: E402
 from terms import TERMS  # noqa: E402
+from build_looks import materials, textures  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -85,4 +86,8 @@ if __name__ == "__main__":
     write("scenes/MainScene.json", main_scene())
     write("scenes/LevelSelection.json", level_selection_scene())
     write("scenes/Loading.json", loading_scene())
+    for name, data in textures().items():
+        write("textures/%s.json" % name, data)
+    for name, data in materials().items():
+        write("materials/%s.json" % name, data)
     merge_terms()
