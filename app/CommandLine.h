@@ -21,7 +21,7 @@ struct Options {
     std::string inputFile;
     std::string autoplay;
     bool check = false;
-    bool demo = false;  // the runtime's demo scene instead of the game
+    bool demo = false;                    // the runtime's demo scene instead of the game
     std::vector<std::string> subcommand;  // e.g. {"prefs", "list"}
 };
 

@@ -41,6 +41,8 @@ void StartWorldServices(World& world, const Options& o) {
     loc.RestoreLanguage(Settings::Current().language);
 }
 
-void StopProcessServices() { PlayerPrefs::Close(); }
+void StopProcessServices() {
+    PlayerPrefs::Close();
+}
 
 }  // namespace tf::app

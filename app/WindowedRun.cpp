@@ -126,7 +126,8 @@ int RunWindowed(const Options& o) {
                 } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat &&
                            e.key.keysym.sym != SDLK_F11 && e.key.keysym.sym != SDLK_ESCAPE &&
                            e.key.keysym.sym != SDLK_AC_BACK) {
-                    if (input) input->keyboard().OnKey(int(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+                    if (input)
+                        input->keyboard().OnKey(int(e.key.keysym.sym), e.type == SDL_KEYDOWN);
                 } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
                     if (e.key.keysym.sym == SDLK_F11)
                         window->SetFullscreen(!window->fullscreen());

@@ -6,15 +6,15 @@
 #include "app/CommandLine.h"
 #include "app/DemoScene.h"
 #include "app/GameSetup.h"
-#include "app/WindowedRun.h"
 #include "app/Services.h"
+#include "app/WindowedRun.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/platform/PrefsCommand.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/platform/PrefsCommand.h"
 
 namespace {
 
@@ -57,9 +57,11 @@ int Run(int argc, char** argv) {
         std::fputs(tf::app::HelpText().c_str(), stdout);
         return 0;
     }
-    if (!o.subcommand.empty() && o.subcommand[0] == "prefs") return tf::RunPrefsCommand(o.subcommand);
+    if (!o.subcommand.empty() && o.subcommand[0] == "prefs")
+        return tf::RunPrefsCommand(o.subcommand);
     if (!o.subcommand.empty()) {
-        std::fprintf(stderr, "triform: unknown command '%s' (see --help)\n", o.subcommand[0].c_str());
+        std::fprintf(stderr, "triform: unknown command '%s' (see --help)\n",
+                     o.subcommand[0].c_str());
         return 2;
     }
     if (!o.logFile.empty() && !tf::Log::SetFile(o.logFile)) {

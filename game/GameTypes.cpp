@@ -3,25 +3,25 @@
 #include "engine/kits/BasicBehaviour.h"
 #include "engine/kits/CharacterMotor.h"
 #include "engine/kits/LanguageButton.h"
-#include "engine/kits/ObjectActivator.h"
 #include "engine/kits/Minimap.h"
+#include "engine/kits/ObjectActivator.h"
 #include "engine/kits/OrbitCameraRig.h"
 #include "engine/kits/Traffic.h"
 #include "engine/scene/EnumInfo.h"
 #include "engine/scene/TypeInfo.h"
 #include "game/ads/AdsSequence.h"
+#include "game/analytics/FbAnalytics.h"
 #include "game/combat/AreaDamage.h"
 #include "game/combat/DamageController.h"
 #include "game/combat/HealthController.h"
-#include "game/analytics/FbAnalytics.h"
 #include "game/frontend/CenterScrollItems.h"
 #include "game/frontend/CharacterSelection.h"
 #include "game/frontend/LevelButton.h"
 #include "game/frontend/Loading.h"
 #include "game/frontend/MyLevelSelection.h"
 #include "game/frontend/Tutorial.h"
-#include "game/frontend/loadingPanel.h"
 #include "game/frontend/UIManager.h"
+#include "game/frontend/loadingPanel.h"
 #include "game/level/CutSceneManager.h"
 #include "game/level/GameManager.h"
 #include "game/persist/Player.h"
@@ -36,15 +36,14 @@ void RegisterGameTypes() {
     static bool done = false;
     if (done) return;
     done = true;
-    tf::EnumRegistry::Register<LevelType>(
-        "LevelType", {{"Career", LevelType::Career},
-                      {"Transport", LevelType::Transport},
-                      {"Survival", LevelType::Survival}});
-    tf::EnumRegistry::Register<WatchVideoType>(
-        "WatchVideoType", {{"Coins", WatchVideoType::Coins},
-                           {"SkipLevel", WatchVideoType::SkipLevel},
-                           {"Coin2X", WatchVideoType::Coin2X},
-                           {"claimSkin", WatchVideoType::claimSkin}});
+    tf::EnumRegistry::Register<LevelType>("LevelType", {{"Career", LevelType::Career},
+                                                        {"Transport", LevelType::Transport},
+                                                        {"Survival", LevelType::Survival}});
+    tf::EnumRegistry::Register<WatchVideoType>("WatchVideoType",
+                                               {{"Coins", WatchVideoType::Coins},
+                                                {"SkipLevel", WatchVideoType::SkipLevel},
+                                                {"Coin2X", WatchVideoType::Coin2X},
+                                                {"claimSkin", WatchVideoType::claimSkin}});
     tf::TypeRegistry::Register<tf::ObjectActivator>();
     tf::TypeRegistry::Register<tf::LanguageButton>();
     tf::TypeRegistry::Register<tf::TrafficManager>();

@@ -27,8 +27,12 @@ RoutineHandle Behaviour::StartCoroutine(Routine routine) {
     return World::Current().routines().Start(*this, routine.Release());
 }
 
-void Behaviour::StopCoroutine(RoutineHandle handle) { World::Current().routines().Stop(handle); }
+void Behaviour::StopCoroutine(RoutineHandle handle) {
+    World::Current().routines().Stop(handle);
+}
 
-void Behaviour::StopAllCoroutines() { World::Current().routines().StopAllOwnedBy(*this); }
+void Behaviour::StopAllCoroutines() {
+    World::Current().routines().StopAllOwnedBy(*this);
+}
 
 }  // namespace tf

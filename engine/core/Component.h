@@ -65,16 +65,20 @@ private:
 
 }  // namespace tf
 
-#define TF_COMPONENT(T)                                                                   \
-public:                                                                                   \
-    static constexpr const char* kTypeName = #T;                                          \
-    const char* GetTypeName() const override { return kTypeName; }                        \
-    std::unique_ptr<::tf::Component> CloneEmpty() const override {                        \
-        return std::make_unique<T>();                                                     \
-    }                                                                                     \
-    void CopyFrom(const ::tf::Component& other) override {                                \
-        *this = static_cast<const T&>(other);                                             \
-    }                                                                                     \
-    uint32_t CallbackMask() const override { return ::tf::detail::CallbackMaskOf<T>(); } \
-                                                                                          \
+#define TF_COMPONENT(T)                                            \
+public:                                                            \
+    static constexpr const char* kTypeName = #T;                   \
+    const char* GetTypeName() const override {                     \
+        return kTypeName;                                          \
+    }                                                              \
+    std::unique_ptr<::tf::Component> CloneEmpty() const override { \
+        return std::make_unique<T>();                              \
+    }                                                              \
+    void CopyFrom(const ::tf::Component& other) override {         \
+        *this = static_cast<const T&>(other);                      \
+    }                                                              \
+    uint32_t CallbackMask() const override {                       \
+        return ::tf::detail::CallbackMaskOf<T>();                  \
+    }                                                              \
+                                                                   \
 private:

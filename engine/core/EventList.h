@@ -24,7 +24,7 @@ struct EventBinding {
 namespace detail {
 // Calls one data-bound binding; false if its target, component or method is missing.
 bool InvokeBinding(const EventBinding& b, const Value* dynamicArg);
-}
+}  // namespace detail
 
 template <class... Args>
 class EventListT {

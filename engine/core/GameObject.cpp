@@ -57,9 +57,13 @@ int GameObject::sceneHandle() const {
     return t->gameObject()->m_scene;
 }
 
-void GameObject::OnParentChanged() { RefreshActive(); }
+void GameObject::OnParentChanged() {
+    RefreshActive();
+}
 
-void GameObject::RefreshActive() { m_world->OnActiveChanged(*this); }
+void GameObject::RefreshActive() {
+    m_world->OnActiveChanged(*this);
+}
 
 GameObject* GameObject::FindWithTag(const std::string& t) {
     for (GameObject* g : World::Current().objects())
@@ -81,7 +85,9 @@ GameObject* GameObject::Find(const std::string& n) {
     return nullptr;
 }
 
-Transform* Component::transform() const { return m_gameObject ? m_gameObject->transform() : nullptr; }
+Transform* Component::transform() const {
+    return m_gameObject ? m_gameObject->transform() : nullptr;
+}
 
 const std::string& Component::tag() const {
     static const std::string kNone;

@@ -22,13 +22,21 @@ struct LogRecord {
 class Log {
 public:
     template <class... Args>
-    static void Debug(const Args&... args) { Write(LogLevel::Debug, Concat(args...)); }
+    static void Debug(const Args&... args) {
+        Write(LogLevel::Debug, Concat(args...));
+    }
     template <class... Args>
-    static void Info(const Args&... args) { Write(LogLevel::Info, Concat(args...)); }
+    static void Info(const Args&... args) {
+        Write(LogLevel::Info, Concat(args...));
+    }
     template <class... Args>
-    static void Warning(const Args&... args) { Write(LogLevel::Warning, Concat(args...)); }
+    static void Warning(const Args&... args) {
+        Write(LogLevel::Warning, Concat(args...));
+    }
     template <class... Args>
-    static void Error(const Args&... args) { Write(LogLevel::Error, Concat(args...)); }
+    static void Error(const Args&... args) {
+        Write(LogLevel::Error, Concat(args...));
+    }
 
     static void Write(LogLevel level, std::string text);
 
@@ -50,7 +58,8 @@ public:
 
     template <class... Args>
     static std::string Concat(const Args&... args) {
-        if constexpr (sizeof...(Args) == 1 && (std::is_convertible_v<Args, std::string_view> && ...)) {
+        if constexpr (sizeof...(Args) == 1 &&
+                      (std::is_convertible_v<Args, std::string_view> && ...)) {
             return std::string(std::string_view(args...));
         } else {
             std::ostringstream s;

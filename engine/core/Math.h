@@ -30,7 +30,9 @@ inline const Vector3 kRight{1, 0, 0};
 
 // Rotation from Euler angles in degrees, applied Z first, then X, then Y.
 Quaternion Euler(const Vector3& degrees);
-inline Quaternion Euler(float x, float y, float z) { return Euler(Vector3(x, y, z)); }
+inline Quaternion Euler(float x, float y, float z) {
+    return Euler(Vector3(x, y, z));
+}
 // Euler angles in degrees, each in [0, 360), such that Euler(result) == q.
 Vector3 EulerAngles(const Quaternion& q);
 // Rotation whose forward is `forward` and whose up is as close to `up` as possible.

@@ -45,11 +45,16 @@ public:
 
     template <class Arg>
     static constexpr ArgKind KindFor() {
-        if constexpr (std::is_same_v<Arg, bool>) return ArgKind::Bool;
-        else if constexpr (std::is_same_v<Arg, int>) return ArgKind::Int;
-        else if constexpr (std::is_same_v<Arg, float>) return ArgKind::Float;
-        else if constexpr (std::is_same_v<Arg, std::string>) return ArgKind::String;
-        else return ArgKind::Object;
+        if constexpr (std::is_same_v<Arg, bool>)
+            return ArgKind::Bool;
+        else if constexpr (std::is_same_v<Arg, int>)
+            return ArgKind::Int;
+        else if constexpr (std::is_same_v<Arg, float>)
+            return ArgKind::Float;
+        else if constexpr (std::is_same_v<Arg, std::string>)
+            return ArgKind::String;
+        else
+            return ArgKind::Object;
     }
 
     // Converts a bound argument to the parameter type; a missing or mismatched one gives the

@@ -12,7 +12,6 @@ HandleTable& Handles() {
     return table;
 }
 
-
 Object* RemapTarget(const RemapTable& table, Object* original) {
     auto it = table.map.find(original);
     return it == table.map.end() ? original : it->second;

@@ -5,7 +5,9 @@ namespace {
 
 uint32_t g_s[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x12345678u};
 
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t Rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 
 uint64_t SplitMix(uint64_t& x) {
     uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -43,9 +45,13 @@ int Random::Range(int min, int maxExclusive) {
     return int(int64_t(min) + int64_t((uint64_t(NextU32()) * span) >> 32));
 }
 
-float Random::value() { return float(NextU32() >> 8) / float((1u << 24) - 1); }
+float Random::value() {
+    return float(NextU32() >> 8) / float((1u << 24) - 1);
+}
 
-float Random::Range(float min, float max) { return min + (max - min) * value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * value();
+}
 
 Vector3 Random::insideUnitSphere() {
     for (;;) {
@@ -67,6 +73,8 @@ Vector3 Random::eulerAngles() {
     return {x, y, z};
 }
 
-Quaternion Random::rotation() { return math::Euler(eulerAngles()); }
+Quaternion Random::rotation() {
+    return math::Euler(eulerAngles());
+}
 
 }  // namespace tf

@@ -6,7 +6,9 @@
 
 namespace tf {
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    Clear();
+}
 
 RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine::Handle h) {
     auto rec = std::make_unique<Record>();
@@ -23,7 +25,9 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine::Handle h) {
     return RoutineHandle{r.id};
 }
 
-bool RoutineScheduler::IsRunning(RoutineHandle handle) const { return m_byId.count(handle.id) > 0; }
+bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
+    return m_byId.count(handle.id) > 0;
+}
 
 void RoutineScheduler::Resume(Record& r) {
     r.running = true;
@@ -69,13 +73,19 @@ void RoutineScheduler::StopAllOwnedBy(const Behaviour& owner) {
 bool RoutineScheduler::IsDue(const Record& r, long frame, double gameTime, double realTime) const {
     const auto& p = r.handle.promise();
     switch (p.wait) {
-        case WaitKind::NextFrame: return frame > p.frame;
-        case WaitKind::GameSeconds: return frame > p.frame && gameTime + 1e-9 >= p.until;
-        case WaitKind::RealSeconds: return frame > p.frame && realTime + 1e-9 >= p.until;
-        case WaitKind::Predicate: return p.predicate && p.predicate();
-        case WaitKind::Child: return m_byId.count(p.childId) == 0;
+        case WaitKind::NextFrame:
+            return frame > p.frame;
+        case WaitKind::GameSeconds:
+            return frame > p.frame && gameTime + 1e-9 >= p.until;
+        case WaitKind::RealSeconds:
+            return frame > p.frame && realTime + 1e-9 >= p.until;
+        case WaitKind::Predicate:
+            return p.predicate && p.predicate();
+        case WaitKind::Child:
+            return m_byId.count(p.childId) == 0;
         case WaitKind::EndOfFrame:
-        case WaitKind::None: return false;
+        case WaitKind::None:
+            return false;
     }
     return false;
 }

@@ -39,8 +39,8 @@ void Transform::MarkDirty() {
 
 void Transform::Recompute() const {
     if (!m_dirty) return;
-    Matrix4 local = glm::translate(Matrix4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
-                    glm::scale(Matrix4(1.0f), m_localScale);
+    Matrix4 local = glm::translate(Matrix4(1.0f), m_localPosition) *
+                    glm::mat4_cast(m_localRotation) * glm::scale(Matrix4(1.0f), m_localScale);
     if (m_parent) {
         m_world = m_parent->localToWorldMatrix() * local;
         m_worldRotation = glm::normalize(m_parent->rotation() * m_localRotation);
@@ -56,9 +56,13 @@ const Matrix4& Transform::localToWorldMatrix() const {
     return m_world;
 }
 
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
-uint32_t Transform::version() const { return m_version; }
+uint32_t Transform::version() const {
+    return m_version;
+}
 
 void Transform::SetLocalPosition(const Vector3& p) {
     m_localPosition = p;
@@ -73,7 +77,9 @@ void Transform::SetLocalScale(const Vector3& s) {
     MarkDirty();
 }
 
-Vector3 Transform::position() const { return Vector3(localToWorldMatrix()[3]); }
+Vector3 Transform::position() const {
+    return Vector3(localToWorldMatrix()[3]);
+}
 
 Quaternion Transform::rotation() const {
     Recompute();
@@ -103,9 +109,15 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetPosition(p);
 }
 
-Vector3 Transform::forward() const { return rotation() * math::kForward; }
-Vector3 Transform::up() const { return rotation() * math::kUp; }
-Vector3 Transform::right() const { return rotation() * math::kRight; }
+Vector3 Transform::forward() const {
+    return rotation() * math::kForward;
+}
+Vector3 Transform::up() const {
+    return rotation() * math::kUp;
+}
+Vector3 Transform::right() const {
+    return rotation() * math::kRight;
+}
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
     Vector3 dir = worldPoint - position();
@@ -142,7 +154,9 @@ Vector3 Transform::TransformPoint(const Vector3& p) const {
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     return Vector3(worldToLocalMatrix() * Vector4(p, 1.0f));
 }
-Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation() * d; }
+Vector3 Transform::TransformDirection(const Vector3& d) const {
+    return rotation() * d;
+}
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const {
     return glm::inverse(rotation()) * d;
 }
@@ -209,8 +223,8 @@ Transform* Transform::Find(const std::string& path) const {
     size_t start = 0;
     while (cur && start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos
-                                                                          : slash - start);
+        std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         const Transform* next = nullptr;
         for (Transform* c : cur->m_children)
             if (c->gameObject() && c->gameObject()->name == part) {

@@ -16,7 +16,9 @@ class Transform final : public Component {
 public:
     Transform() = default;
     Transform(const Transform& o)
-        : Component(o), m_localPosition(o.m_localPosition), m_localRotation(o.m_localRotation),
+        : Component(o),
+          m_localPosition(o.m_localPosition),
+          m_localRotation(o.m_localRotation),
           m_localScale(o.m_localScale) {}
     // Copies the local pose only; hierarchy links stay.
     Transform& operator=(const Transform& o);

@@ -12,7 +12,9 @@ using Value = std::variant<std::monostate, bool, int, float, std::string, Ref<Ob
 
 enum class ArgKind { None, Bool, Int, Float, String, Object };
 
-inline ArgKind KindOf(const Value& v) { return static_cast<ArgKind>(v.index()); }
+inline ArgKind KindOf(const Value& v) {
+    return static_cast<ArgKind>(v.index());
+}
 const char* ArgKindName(ArgKind kind);
 
 }  // namespace tf

@@ -15,8 +15,12 @@ std::vector<World*>& LiveWorlds() {
     return worlds;
 }
 
-long LogFrame() { return g_current ? g_current->frameCount() : 0; }
-double LogTime() { return g_current ? g_current->time() : 0.0; }
+long LogFrame() {
+    return g_current ? g_current->frameCount() : 0;
+}
+double LogTime() {
+    return g_current ? g_current->time() : 0.0;
+}
 
 // Pre-order list of a subtree.
 template <class G>
@@ -67,7 +71,9 @@ World& World::Current() {
     return *g_current;
 }
 
-bool World::HasCurrent() { return g_current != nullptr; }
+bool World::HasCurrent() {
+    return g_current != nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The frame. Each call runs, in this order:
@@ -402,7 +408,8 @@ GameObject* World::Instantiate(const GameObject& original) {
 GameObject* World::Instantiate(const GameObject& original, Transform* parent,
                                bool worldPositionStays) {
     const Transform* t = original.transform();
-    if (worldPositionStays) return InstantiateImpl(original, parent, t->position(), t->rotation(), true);
+    if (worldPositionStays)
+        return InstantiateImpl(original, parent, t->position(), t->rotation(), true);
     return InstantiateImpl(original, parent, t->localPosition(), t->localRotation(), false);
 }
 
@@ -429,8 +436,8 @@ GameObject* World::InstantiateImpl(const GameObject& original, Transform* parent
         table.map[s->transform()] = d->transform();
         *d->transform() = *s->transform();
         if (s != &original) {
-            auto* parentCopy = static_cast<GameObject*>(
-                table.map.at(s->transform()->parent()->gameObject()));
+            auto* parentCopy =
+                static_cast<GameObject*>(table.map.at(s->transform()->parent()->gameObject()));
             d->transform()->m_parent = parentCopy->transform();
             parentCopy->transform()->m_children.push_back(d->transform());
         }
@@ -501,7 +508,9 @@ WorldStats World::stats() const {
     return WorldStats{m_objects.size(), live, m_routines.runningCount()};
 }
 
-void Destroy(Object* target, float delaySeconds) { World::Current().Destroy(target, delaySeconds); }
+void Destroy(Object* target, float delaySeconds) {
+    World::Current().Destroy(target, delaySeconds);
+}
 
 GameObject* Instantiate(const GameObject* original) {
     return original ? World::Current().Instantiate(*original) : nullptr;
@@ -516,6 +525,8 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
     return original ? World::Current().Instantiate(*original, parent, false) : nullptr;
 }
 
-void DontDestroyOnLoad(GameObject* root) { World::Current().DontDestroyOnLoad(root); }
+void DontDestroyOnLoad(GameObject* root) {
+    World::Current().DontDestroyOnLoad(root);
+}
 
 }  // namespace tf

@@ -26,12 +26,12 @@ class World;
 class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
-    virtual void OnInput(World&) {}                    // step 2
-    virtual void OnFixedStep(World&, float dt) {}      // step 4, after FixedUpdate on all
-    virtual void OnAfterUpdate(World&, float dt) {}    // step 5, after Update on all
-    virtual void OnAnimate(World&, float dt) {}        // step 7
-    virtual void OnRender(World&) {}                   // step 9
-    virtual void OnEndOfFrame(World&) {}               // step 10, after deferred destroys
+    virtual void OnInput(World&) {}                  // step 2
+    virtual void OnFixedStep(World&, float dt) {}    // step 4, after FixedUpdate on all
+    virtual void OnAfterUpdate(World&, float dt) {}  // step 5, after Update on all
+    virtual void OnAnimate(World&, float dt) {}      // step 7
+    virtual void OnRender(World&) {}                 // step 9
+    virtual void OnEndOfFrame(World&) {}             // step 10, after deferred destroys
     // Called for every object just before it is freed (after OnDestroy).
     virtual void OnObjectDestroyed(World&, GameObject&) {}
 };
@@ -138,7 +138,7 @@ private:
     void DrainMainThreadQueue();
     void CompactBehaviours();
 
-    std::vector<GameObject*> m_objects;  // owned
+    std::vector<GameObject*> m_objects;    // owned
     std::vector<Behaviour*> m_behaviours;  // awoken, in creation order; null once gone
     std::vector<Ref<Behaviour>> m_pendingStart;
     bool m_behavioursDirty = false;

@@ -5,8 +5,12 @@
 
 namespace tf {
 
-void LanguageButton::Reflect(TypeInfo& t) { t.Method("SetLanguage", &LanguageButton::SetLanguage); }
+void LanguageButton::Reflect(TypeInfo& t) {
+    t.Method("SetLanguage", &LanguageButton::SetLanguage);
+}
 
-void LanguageButton::SetLanguage(std::string code) { Localization::Instance().SetLanguage(code); }
+void LanguageButton::SetLanguage(std::string code) {
+    Localization::Instance().SetLanguage(code);
+}
 
 }  // namespace tf

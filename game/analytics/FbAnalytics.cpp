@@ -7,7 +7,9 @@ namespace game {
 
 void FbAnalytics::Reflect(tf::TypeInfo&) {}
 
-void FbAnalytics::Start() { f_base = this; }
+void FbAnalytics::Start() {
+    f_base = this;
+}
 
 void FbAnalytics::LogLevelStart(const std::string& levelName) {
     Send({EVENT_LEVEL_START, levelName, 0, false});
@@ -22,7 +24,8 @@ void FbAnalytics::LogLevelFail(const std::string& levelName, int score) {
 }
 
 void FbAnalytics::Send(AnalyticsEvent e) {
-    tf::Log::Debug("analytics: ", e.name, " ", e.level, e.hasScore ? " " + std::to_string(e.score) : "");
+    tf::Log::Debug("analytics: ", e.name, " ", e.level,
+                   e.hasScore ? " " + std::to_string(e.score) : "");
     m_sent.push_back(std::move(e));
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
-
 #include "engine/ui/Text.h"
 
 namespace tf {

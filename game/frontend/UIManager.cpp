@@ -158,7 +158,9 @@ void UIManager::OnSceneUnloaded(tf::Scene scene) {
 
 // --- buttons -------------------------------------------------------------------------------------
 
-void UIManager::ButtonSound() { ui::PlayAudio(Buttonsound); }
+void UIManager::ButtonSound() {
+    ui::PlayAudio(Buttonsound);
+}
 
 void UIManager::MainMenu() {
     ButtonSound();
@@ -218,15 +220,21 @@ void UIManager::NextLevel() {
     GameManager* gm = GameManager::ins.get();
     const LevelType mode = gm ? gm->GameMode : LevelType(GameManager::ModeNo);
     const int last = gm ? gm->LastLevelOf(mode) : -1;
-    GameManager::levelNo = last >= 0 ? std::min(GameManager::levelNo + 1, last)
-                                     : GameManager::levelNo + 1;
+    GameManager::levelNo =
+        last >= 0 ? std::min(GameManager::levelNo + 1, last) : GameManager::levelNo + 1;
     GameManager::SaveProgressForNextLevel(mode, GameManager::levelNo, last);
     tf::SceneManager::LoadScene("Loading");
 }
 
-void UIManager::Coin2XWatchVideo() { WatchRewardedVideo(int(WatchVideoType::Coin2X)); }
-void UIManager::SkipLevel() { WatchRewardedVideo(int(WatchVideoType::SkipLevel)); }
-void UIManager::ClaimSkin() { WatchRewardedVideo(int(WatchVideoType::claimSkin)); }
+void UIManager::Coin2XWatchVideo() {
+    WatchRewardedVideo(int(WatchVideoType::Coin2X));
+}
+void UIManager::SkipLevel() {
+    WatchRewardedVideo(int(WatchVideoType::SkipLevel));
+}
+void UIManager::ClaimSkin() {
+    WatchRewardedVideo(int(WatchVideoType::claimSkin));
+}
 
 void UIManager::WatchRewardedVideo(int type) {
     ButtonSound();
@@ -269,7 +277,9 @@ void UIManager::Ok() {
         FbAnalytics::f_base->LogLevelStart("Level" + std::to_string(GameManager::levelNo));
 }
 
-void UIManager::RateNow() { tf::System::OpenURL(tf::Settings::Current().gamePage); }
+void UIManager::RateNow() {
+    tf::System::OpenURL(tf::Settings::Current().gamePage);
+}
 
 // --- rewarded video ------------------------------------------------------------------------------
 

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/EventList.h"
 #include "engine/core/StaticEvent.h"
-#include "engine/scene/AssetRef.h"
-
-#include "engine/audio/AudioMixer.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/render/AppEvents.h"
+#include "engine/scene/AssetRef.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -36,7 +35,7 @@ public:
 
     WatchVideoType watchVideoType = WatchVideoType::Coins;
     tf::Ref<tf::GameObject> rootMainMenu, rootGameplay, rootCharacterSelection;
-    tf::Ref<tf::GameObject> LanguagePnl;  // optional
+    tf::Ref<tf::GameObject> LanguagePnl;   // optional
     tf::Ref<tf::AudioSource> Buttonsound;  // optional
     tf::Ref<tf::GameObject> SurvivalPnl;
     std::vector<tf::Ref<tf::Text>> SurvivalInfos;
@@ -44,7 +43,8 @@ public:
     std::string levelToLoad = "LevelSelection";
     tf::Ref<tf::Image> imgHealthBar, imgStaminaBar;
     tf::Ref<tf::GameObject> btn2xCoins, MainPnl;
-    tf::Ref<tf::Text> txtSuccessTotalCash, txtFailCash, txtIns, txtTime, txtPoints, FloatingScoreText;
+    tf::Ref<tf::Text> txtSuccessTotalCash, txtFailCash, txtIns, txtTime, txtPoints,
+        FloatingScoreText;
     tf::EventList EventBeforeStart, EventInstruction, EventGameStart, EventGamePause,
         EventGameResume, EventGameOver, EventLevelUp, EventSkinClaimed;
     int SkinTobuy = 0;

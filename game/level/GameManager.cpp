@@ -5,20 +5,20 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/kits/Minimap.h"
+#include "engine/kits/Traffic.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Material.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TypeInfo.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/analytics/FbAnalytics.h"
 #include "game/frontend/UIManager.h"
 #include "game/frontend/UiText.h"
 #include "game/level/CountdownFormat.h"
-#include "engine/kits/Minimap.h"
-#include "engine/kits/Traffic.h"
 
 using tf::PlayerPrefs;
 
@@ -99,7 +99,9 @@ Levels* GameManager::CurrentLevel() {
     return &list[size_t(levelNo)];
 }
 
-std::string GameManager::LevelName() const { return LevelTypeName(GameMode) + std::to_string(levelNo); }
+std::string GameManager::LevelName() const {
+    return LevelTypeName(GameMode) + std::to_string(levelNo);
+}
 
 void GameManager::Awake() {
     ins = this;
@@ -385,7 +387,9 @@ void GameManager::OnDestinationReached() {
     LevelUP(0.5f);
 }
 
-void GameManager::OnPlayerDead() { LevelFail(2); }
+void GameManager::OnPlayerDead() {
+    LevelFail(2);
+}
 
 void GameManager::LevelUP(float time) {
     levelUpInProgress = true;

@@ -8,16 +8,15 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/StaticEvent.h"
-#include "engine/scene/AssetRef.h"
-#include "game/combat/HealthController.h"
-#include "game/level/LevelType.h"
-
 #include "engine/kits/Minimap.h"
 #include "engine/kits/Traffic.h"
 #include "engine/render/Material.h"
+#include "engine/scene/AssetRef.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/combat/HealthController.h"
+#include "game/level/LevelType.h"
 
 namespace tf {
 class TypeInfo;
@@ -88,7 +87,8 @@ public:
     tf::Ref<HealthController> HC_old;  // the previous form's, during a switch
     tf::Ref<tf::Image> imgHealthBar, imgStaminaBar, ParkingImage;
     std::vector<tf::Ref<tf::Image>> Stars;
-    tf::Ref<tf::Text> txtSuccessTotalCash, txtFailCash, txtIns, txtTime, txtPoints, FloatingScoreText;
+    tf::Ref<tf::Text> txtSuccessTotalCash, txtFailCash, txtIns, txtTime, txtPoints,
+        FloatingScoreText;
     tf::Ref<tf::GameObject> MainControls, TransformButtons, DialoguePnl;
     tf::Ref<tf::Text> txtDialogue;
     tf::Ref<tf::Canvas> CanvasHUD;

@@ -12,13 +12,18 @@ constexpr int kLevelTypeCount = 3;
 
 inline std::string LevelTypeName(LevelType t) {
     switch (t) {
-        case LevelType::Career: return "Career";
-        case LevelType::Transport: return "Transport";
-        case LevelType::Survival: return "Survival";
+        case LevelType::Career:
+            return "Career";
+        case LevelType::Transport:
+            return "Transport";
+        case LevelType::Survival:
+            return "Survival";
     }
     return "Career";
 }
 
-inline std::string LevelTypeName(int t) { return LevelTypeName(static_cast<LevelType>(t)); }
+inline std::string LevelTypeName(int t) {
+    return LevelTypeName(static_cast<LevelType>(t));
+}
 
 }  // namespace game

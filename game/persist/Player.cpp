@@ -34,7 +34,9 @@ void Player::Update() {
     ui::SetText(txtXp, std::to_string(xp));
 }
 
-void Player::SavePlayer() { SaveSystem::SavePlayer(*this); }
+void Player::SavePlayer() {
+    SaveSystem::SavePlayer(*this);
+}
 
 void Player::LoadPalyer() {
     if (auto d = SaveSystem::LoadPlayer()) {

@@ -19,10 +19,16 @@ void privacy::Start() {
     if (priv_Policy) priv_Policy->SetActive(tf::PlayerPrefs::GetInt("Policy", 1) == 1);
 }
 
-void privacy::link() { tf::System::OpenURL(tf::Settings::Current().privacyPolicyPage); }
+void privacy::link() {
+    tf::System::OpenURL(tf::Settings::Current().privacyPolicyPage);
+}
 
-void privacy::Agree() { tf::PlayerPrefs::SetInt("Policy", 2); }
+void privacy::Agree() {
+    tf::PlayerPrefs::SetInt("Policy", 2);
+}
 
-void privacy::Exit() { tf::System::Quit(); }
+void privacy::Exit() {
+    tf::System::Quit();
+}
 
 }  // namespace game

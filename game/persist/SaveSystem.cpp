@@ -6,7 +6,9 @@
 
 namespace game {
 
-std::string SaveSystem::path() { return tf::DataFolder::Path() + "/player.dat"; }
+std::string SaveSystem::path() {
+    return tf::DataFolder::Path() + "/player.dat";
+}
 
 bool SaveSystem::SavePlayer(const Player& player) {
     return SavePlayer(PlayerData{player.level, player.health, player.xp, player.stamina});

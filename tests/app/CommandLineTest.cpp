@@ -34,7 +34,9 @@ struct BadCase {
 
 class BadCommandLine : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(BadCommandLine, IsReportedPrecisely) { EXPECT_EQ(Parse(GetParam().args).error, GetParam().error); }
+TEST_P(BadCommandLine, IsReportedPrecisely) {
+    EXPECT_EQ(Parse(GetParam().args).error, GetParam().error);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadCommandLine,
@@ -46,9 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, HelpListsEveryFlag) {
     std::string help = HelpText();
-    for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--content",
-                             "--scene", "--log", "--settings", "--screenshot", "--input",
-                             "--autoplay", "--check", "--demo", "prefs"})
+    for (const char* flag :
+         {"--headless", "--frames", "--seed", "--data-dir", "--content", "--scene", "--log",
+          "--settings", "--screenshot", "--input", "--autoplay", "--check", "--demo", "prefs"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 

@@ -161,7 +161,8 @@ TEST_F(SceneFlow, FirstPlayTutorialThenALevelThatEndsInDeath) {
     tf::PlayerPrefs::SetInt("Score", 40);
     tf::GameObject* blast = tf::GameObject::Create("Blast");
     blast->SetActive(false);
-    blast->transform()->SetPosition(walked + robot->transform()->forward() * 1.5f + tf::Vector3(0, 1, 0));
+    blast->transform()->SetPosition(walked + robot->transform()->forward() * 1.5f +
+                                    tf::Vector3(0, 1, 0));
     blast->AddComponent<tf::SphereCollider>()->SetIsTrigger(true);
     auto* area = blast->AddComponent<game::AreaDamage>();
     area->OpponentTag = "Player";
@@ -179,9 +180,9 @@ TEST_F(SceneFlow, FirstPlayTutorialThenALevelThatEndsInDeath) {
     EXPECT_GE(levelScore, 100);  // the 100..249 end bonus on a level without kills
     EXPECT_LE(levelScore, 249);
     EXPECT_EQ(Pref("Score"), 40 + levelScore);
-    EXPECT_EQ(loaded, (std::vector<std::string>{"MainMenu", "LevelSelection", "Loading",
-                                                "MainScene", "MainMenu", "LevelSelection",
-                                                "Loading", "MainScene"}));
+    EXPECT_EQ(loaded,
+              (std::vector<std::string>{"MainMenu", "LevelSelection", "Loading", "MainScene",
+                                        "MainMenu", "LevelSelection", "Loading", "MainScene"}));
     EXPECT_EQ(log.CountAtLeast(tf::LogLevel::Error), 0) << log.Lines(tf::LogLevel::Error).front();
 }
 

@@ -87,7 +87,8 @@ protected:
         ui->txtSuccessTotalCash = AddText(root, "txtSuccessTotalCash");
         ui->txtFailCash = AddText(root, "txtFailCash");
         ui->FloatingScoreText = AddText(root, "FloatingScoreText");
-        for (int i = 0; i < 3; ++i) ui->SurvivalInfos.push_back(AddText(ui->SurvivalPnl.get(), "tip"));
+        for (int i = 0; i < 3; ++i)
+            ui->SurvivalInfos.push_back(AddText(ui->SurvivalPnl.get(), "tip"));
         root->SetActive(true);
         hub = ui;
         return ui;

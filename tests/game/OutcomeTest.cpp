@@ -121,9 +121,7 @@ TEST_F(Outcome, TransportDeliverySucceedsOnceAndOnlyInTransport) {
 // The rewarded flow: the hub asks the ads controller, an adapter reports completion.
 struct Rewards : GameFixture {
     AdsSequence* ads = nullptr;
-    void SetUpAds() {
-        ads = tf::GameObject::Create("Ads")->AddComponent<AdsSequence>();
-    }
+    void SetUpAds() { ads = tf::GameObject::Create("Ads")->AddComponent<AdsSequence>(); }
     void Complete() { ads->onRewardedVideoAdCompleted(); }
 };
 

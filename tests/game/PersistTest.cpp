@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 struct Persist : GameFixture {
     fs::path dir;
     Persist() {
-        dir = fs::temp_directory_path() / ("triform-persist-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("triform-persist-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         tf::DataFolder::SetPath(dir.string());
@@ -62,8 +63,8 @@ TEST_F(Persist, AnythingButExactlyOneRecordIsNotAPlayerRecord) {
         good.substr(0, good.size() - 1),  // truncated
         good + good,                      // two records
         "PK\x03\x04 not ours at all......",
-        flipped,                          // damaged payload
-        std::string(),                    // empty
+        flipped,        // damaged payload
+        std::string(),  // empty
     };
     for (const std::string& bytes : cases) {
         WriteRaw(bytes);

@@ -4,8 +4,8 @@
 #include "tests/engine/core/Recorder.h"
 
 using namespace tf;
-using tf::test::Calls;
 using ::testing::ElementsAre;
+using tf::test::Calls;
 
 namespace {
 

@@ -10,9 +10,9 @@ namespace {
 class Linker : public Behaviour {
     TF_COMPONENT(Linker)
 public:
-    Ref<GameObject> inside;      // points into the copied hierarchy
-    Ref<GameObject> outside;     // points elsewhere
-    Ref<Linker> peer;            // a component inside the hierarchy
+    Ref<GameObject> inside;   // points into the copied hierarchy
+    Ref<GameObject> outside;  // points elsewhere
+    Ref<Linker> peer;         // a component inside the hierarchy
     std::vector<Ref<Transform>> points;
     int value = 0;
     float seenX = -1;

@@ -4,9 +4,9 @@
 #include "tests/engine/core/Recorder.h"
 
 using namespace tf;
+using ::testing::ElementsAre;
 using tf::test::Calls;
 using tf::test::CallsWith;
-using ::testing::ElementsAre;
 
 namespace {
 
@@ -42,9 +42,9 @@ TEST_F(Lifecycle, ActivationAwakesDepthFirstInHierarchyThenComponentOrder) {
     EXPECT_THAT(CallsWith("Awake"),
                 ElementsAre("root.Awake", "a.Awake", "b.Awake", "b2.Awake", "c.Awake"));
     // Each behaviour gets OnEnable right after its Awake; nothing starts before the next frame.
-    EXPECT_THAT(Calls(), ElementsAre("root.Awake", "root.OnEnable", "a.Awake", "a.OnEnable",
-                                     "b.Awake", "b.OnEnable", "b2.Awake", "b2.OnEnable", "c.Awake",
-                                     "c.OnEnable"));
+    EXPECT_THAT(Calls(),
+                ElementsAre("root.Awake", "root.OnEnable", "a.Awake", "a.OnEnable", "b.Awake",
+                            "b.OnEnable", "b2.Awake", "b2.OnEnable", "c.Awake", "c.OnEnable"));
     Calls().clear();
     world.Step(0.01f);
     EXPECT_THAT(CallsWith("Start"),

@@ -2,12 +2,11 @@
 // kind of reflected field. RegisterTestTypes() is idempotent.
 #pragma once
 
-#include "engine/scene/SceneManager.h"
-
 #include <string>
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/TypeInfo.h"
 
 namespace tf::test {
