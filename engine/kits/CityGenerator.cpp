@@ -17,8 +17,9 @@ namespace {
 
 constexpr float kFloorHeight = 3.5f;
 constexpr float kCurbHeight = 0.15f;
-constexpr float kApron = 60;         // ground beyond the outer streets, hidden by fog
-constexpr float kWindowsAcross = 4;  // window columns per wall face (grid texture)
+constexpr float kApron = 60;           // ground beyond the outer streets, hidden by fog
+constexpr float kBoundaryHeight = 80;  // invisible walls around the outskirts
+constexpr float kWindowsAcross = 4;    // window columns per wall face (grid texture)
 constexpr int kMaxBlocks = 64;
 
 // --- shared meshes and textures: made once per process, shared by every city ---------------
@@ -498,6 +499,22 @@ void CityGenerator::Build() {
                 gen::MeshPart(rt, "Outskirts", UnitBox(), sand, a.at, Vector3(0), a.size);
             g->GetComponent<MeshRenderer>()->castShadows = false;
             if (colliders) AddCollider(g);
+        }
+        // Invisible walls at the outer edge of the outskirts: nothing walks or drives off the
+        // world. Tall enough that a jump cannot clear them; a flyer above them sees only fog.
+        if (colliders) {
+            const float ex = w / 2 + kApron, ez = d / 2 + kApron;
+            const float h = kBoundaryHeight, t = 2.0f;
+            const struct {
+                Vector3 at, size;
+            } walls[] = {{{-ex - t / 2, h / 2, 0}, {t, h, 2 * ez + 2 * t}},
+                         {{ex + t / 2, h / 2, 0}, {t, h, 2 * ez + 2 * t}},
+                         {{0, h / 2, -ez - t / 2}, {2 * ex, h, t}},
+                         {{0, h / 2, ez + t / 2}, {2 * ex, h, t}}};
+            for (const auto& wall : walls) {
+                GameObject* g = gen::Part(rt, "Boundary", wall.at);
+                gen::AddBoxCollider(g, wall.size);
+            }
         }
     }
 

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/kits/CityGenerator.h"
 #include "engine/kits/GeneratedColliders.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -266,3 +267,27 @@ TEST(CityGenerator, DrawBatchesStayFewAsTheCityGrows) {
 
 }  // namespace
 }  // namespace tf
+
+namespace tf::test {
+namespace {
+
+// Whatever walks straight out of the city is stopped at the edge of the outskirts.
+TEST(CityGenerator, BoundaryWallsKeepEverythingOnTheGround) {
+    World world;
+    GameObject* g = GameObject::Create("City");
+    g->SetActive(false);
+    auto* city = g->AddComponent<CityGenerator>();
+    city->blocksX = city->blocksZ = 2;
+    g->SetActive(true);
+    for (Vector3 dir : {Vector3(1, 0, 0), Vector3(-1, 0, 0), Vector3(0, 0, 1), Vector3(0, 0, -1)}) {
+        RaycastHit hit;
+        ASSERT_TRUE(
+            Physics::Raycast(Vector3(0, 1.5f, 0) + dir * (city->sizeX() / 2 + 1), dir, hit, 500))
+            << "no wall towards " << dir.x << "," << dir.z;
+        EXPECT_EQ(hit.collider->gameObject()->name, "Boundary");
+        EXPECT_LT(hit.distance, 80.0f);
+    }
+}
+
+}  // namespace
+}  // namespace tf::test
