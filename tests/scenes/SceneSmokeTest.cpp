@@ -1,0 +1,56 @@
+// Every scene of the build list loads headless on its own, runs a few seconds of game time with
+// the stick pushed forward, and logs no warning or error.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/GameSetup.h"
+#include "app/Services.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/EventSystem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SceneSmoke : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SceneSmoke, LoadsAndRunsWithoutWarnings) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("triform-smoke-" + std::to_string(::getpid()) + "-" + GetParam());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    tf::DataFolder::SetPath(dir.string());
+    ASSERT_TRUE(tf::PlayerPrefs::Open(dir.string()));
+    tf::PlayerPrefs::SetInt("Tutorial", 1);
+    tf::LogCapture log;
+    {
+        tf::World world;
+        tf::app::Options o;
+        o.contentDir = TRIFORM_CONTENT_DIR;
+        o.scene = GetParam();
+        tf::app::StartWorldServices(world, o);
+        world.AddSystem<tf::RenderSystem>();
+        tf::EventSystem::Install(world);
+        tf::app::InstallGameSystems(world, o, /*headless=*/true);
+        std::string error;
+        ASSERT_TRUE(tf::app::LoadFirstScene(world, o, &error)) << error;
+        tf::InputSystem::Install(world).scripted().SetAxis("Vertical", 1);
+        for (int i = 0; i < 180; ++i) world.Step(1.0f / 60);
+        EXPECT_GT(world.objects().size(), 5u);
+    }
+    tf::PlayerPrefs::Close();
+    fs::remove_all(dir);
+    for (const auto& line : log.Lines(tf::LogLevel::Warning)) ADD_FAILURE() << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildList, SceneSmoke,
+                         ::testing::Values("MainMenu", "LevelSelection", "Loading", "MainScene"));
+
+}  // namespace
