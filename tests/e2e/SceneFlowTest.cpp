@@ -174,6 +174,8 @@ TEST_F(SceneFlow, FirstPlayTutorialThenALevelThatEndsInDeath) {
     auto* health = robot->GetComponent<game::HealthController>();
     ASSERT_NE(health, nullptr);
     EXPECT_LE(health->CurrentHealth, 0);
+    ASSERT_TRUE(game::UIManager::ins->imgHealthBar);
+    EXPECT_FLOAT_EQ(game::UIManager::ins->imgHealthBar->fillAmount, 0);  // the HUD bar emptied
     Run(4);
     EXPECT_TRUE(Find(hub + "/HubCanvas/GameplayRoot/FailPanel")->activeSelf());
     const int levelScore = game::GameManager::levelScore;

@@ -78,7 +78,7 @@ def form(name, model, fid, height, radius, controller, mover, health):
              {"type": "CharacterMotor"},
              {"type": "Animator", "controller": controller},
              mover,
-             {"type": "HealthController", "MaxHealth": health,
+             {"type": "HealthController", "isPlayer": True, "MaxHealth": health,
               "OnDead": calls(("#gm", "GameManager", "OnPlayerDead"))}]
     return {"name": name, "id": fid, "tag": "Player", "active": False, "components": comps}
 
