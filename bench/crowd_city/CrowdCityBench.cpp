@@ -78,6 +78,11 @@ struct Bench {
     NavMeshPath scratch;
 
     bool Measured() const { return frame >= opt.warmup && frame < opt.warmup + opt.frames; }
+    // Trigger messages come from the physics step, which runs after the frame counter has
+    // advanced: they belong to the frame before it.
+    bool MeasuredStep() const {
+        return frame - 1 >= opt.warmup && frame - 1 < opt.warmup + opt.frames;
+    }
 
     void UpdatePlayer() {
         const double a = 0.1 * double(frame) / 60.0;
@@ -180,10 +185,10 @@ class TriggerCounter final : public Behaviour {
     TF_COMPONENT(TriggerCounter)
 public:
     void OnTriggerEnter(Collider&) override {
-        if (g_bench->Measured()) ++g_bench->counters.trigger_enter;
+        if (g_bench->MeasuredStep()) ++g_bench->counters.trigger_enter;
     }
     void OnTriggerExit(Collider&) override {
-        if (g_bench->Measured()) ++g_bench->counters.trigger_exit;
+        if (g_bench->MeasuredStep()) ++g_bench->counters.trigger_exit;
     }
 };
 
