@@ -20,7 +20,6 @@ TEST(ProjectContent, EverySceneAndTemplateIsValid) {
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -32,15 +31,27 @@ namespace {
 TEST(ProjectContent, EveryTermUsedIsTranslatedInEveryLanguage) {
     namespace fs = std::filesystem;
     std::set<std::string> terms;
-    const std::regex termField(R"re("(term|instruction)"\s*:\s*"([^"]+)")re");
+    // The text value of every "term" and "instruction" key (the files are written one value per
+    // key, without escapes in these texts).
+    auto collect = [&](const std::string& s, const std::string& key) {
+        const std::string quoted = "\"" + key + "\"";
+        for (size_t at = s.find(quoted); at != std::string::npos; at = s.find(quoted, at + 1)) {
+            size_t colon = s.find_first_not_of(" \t\n", at + quoted.size());
+            if (colon == std::string::npos || s[colon] != ':') continue;
+            size_t open = s.find_first_not_of(" \t\n", colon + 1);
+            if (open == std::string::npos || s[open] != '"') continue;
+            size_t close = s.find('"', open + 1);
+            if (close != std::string::npos && close > open + 1)
+                terms.insert(s.substr(open + 1, close - open - 1));
+        }
+    };
     for (const char* folder : {"scenes", "templates"})
         for (const auto& e : fs::directory_iterator(fs::path(TRIFORM_CONTENT_DIR) / folder)) {
             std::ifstream in(e.path());
             std::stringstream text;
             text << in.rdbuf();
-            const std::string s = text.str();
-            for (std::sregex_iterator it(s.begin(), s.end(), termField), end; it != end; ++it)
-                terms.insert((*it)[2]);
+            collect(text.str(), "term");
+            collect(text.str(), "instruction");
         }
     terms.insert("Level Ins 2");  // the opening cut scene's briefing of Career level 2
     ASSERT_GT(terms.size(), 20u);
