@@ -113,42 +113,73 @@ TexturePtr PngFile::Load(const std::string& path, std::string* error, int maxDim
     return Decode(bytes.data(), bytes.size(), path, error, maxDimension);
 }
 
+namespace {
+
+struct EncodeState {
+    FILE* file = nullptr;
+    int width = 0, height = 0;
+    const uint8_t* rgba = nullptr;
+    bool flipRows = false;
+    std::string error;
+};
+
+// As for decoding: the frame that holds the jump buffer has no C++ object of its own, and only
+// `s` is touched after a longjmp.
+bool EncodeInto(EncodeState* s) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s->error, ErrorFn, WarnFn);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        s->error = "cannot create PNG writer";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, s->file);
+    png_set_IHDR(png, info, png_uint_32(s->width), png_uint_32(s->height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < s->height; ++y) {
+        const int row = s->flipRows ? s->height - 1 - y : y;
+        png_write_row(png, const_cast<png_bytep>(s->rgba + size_t(row) * size_t(s->width) * 4));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
 bool PngFile::Write(const std::string& path, int width, int height, const uint8_t* rgba,
                     bool flipRows, std::string* error) {
     if (width <= 0 || height <= 0) {
         if (error) *error = path + ": nothing to write (empty picture)";
         return false;
     }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
+    EncodeState s;
+    s.file = std::fopen(path.c_str(), "wb");
+    if (!s.file) {
         if (error) *error = path + ": cannot write picture";
         return false;
     }
-    std::string pngError;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, ErrorFn, WarnFn);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        std::fclose(f);
-        if (error) *error = path + ": cannot create PNG writer";
+    s.width = width;
+    s.height = height;
+    s.rgba = rgba;
+    s.flipRows = flipRows;
+    const bool written = EncodeInto(&s);
+    const bool closed = std::fclose(s.file) == 0;
+    if (!written) {
+        if (error) *error = path + ": PNG write failed: " + s.error;
         return false;
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        if (error) *error = path + ": PNG write failed: " + pngError;
+    if (!closed) {
+        if (error) *error = path + ": cannot finish writing the picture";
         return false;
     }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-        int row = flipRows ? height - 1 - y : y;
-        png_write_row(png, const_cast<png_bytep>(rgba + size_t(row) * size_t(width) * 4));
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return true;
 }
 
 bool PngFile::Write(const std::string& path, const Texture& t, std::string* error) {
