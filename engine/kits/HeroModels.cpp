@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <tuple>
 
 #include "engine/core/Log.h"
@@ -135,6 +134,10 @@ std::vector<std::string> HeroModel::MaterialNames() const {
     return {base + "Body", base + "Accent"};
 }
 
+std::vector<MaterialPtr> HeroModel::Paints() const {
+    return {Body(), Accent(), Dark(), Glow(), Glass()};  // the order of enum Paint
+}
+
 MaterialPtr HeroModel::Body() const {
     return MaterialLibrary::GetOrCreate(MaterialNames()[0], [this] {
         auto m = Material::Create({1, 1, 1, 1});
@@ -198,12 +201,12 @@ struct Joint {
 
 void BuildFrom(Transform* root, const std::vector<Joint>& joints,
                const std::vector<std::pair<const char*, std::vector<Piece>>>& pieces,
-               const std::map<Paint, MaterialPtr>& paints) {
+               const std::vector<MaterialPtr>& paints) {
     for (const Joint& j : joints) gen::Part(Path(root, j.parent), j.name, j.pos);
     for (const auto& [part, list] : pieces) {
         Transform* at = Path(root, part);
         for (const Piece& p : list)
-            gen::MeshPart(at, p.name, UnitMesh(p.shape), paints.at(p.paint), p.pos, p.euler,
+            gen::MeshPart(at, p.name, UnitMesh(p.shape), paints.at(size_t(p.paint)), p.pos, p.euler,
                           UnitScale(p.shape, p.size));
     }
 }
@@ -213,11 +216,7 @@ void BuildFrom(Transform* root, const std::vector<Joint>& joints,
 // --- robot: 2.2 m, hips at 1 m ---------------------------------------------------------------
 
 void RobotModel::BuildParts() {
-    const std::map<Paint, MaterialPtr> paints{{Paint::Body, Body()},
-                                              {Paint::Accent, Accent()},
-                                              {Paint::Dark, Dark()},
-                                              {Paint::Glow, Glow()},
-                                              {Paint::Glass, Glass()}};
+    const std::vector<MaterialPtr> paints = Paints();
     using S = Shape;
     using P = Paint;
     const std::vector<Joint> joints{
@@ -271,11 +270,7 @@ void RobotModel::BuildParts() {
 // --- vehicle: an armoured bus, 2.4 m x 5.5 m, axles at 0.5 m ---------------------------------
 
 void VehicleModel::BuildParts() {
-    const std::map<Paint, MaterialPtr> paints{{Paint::Body, Body()},
-                                              {Paint::Accent, Accent()},
-                                              {Paint::Dark, Dark()},
-                                              {Paint::Glow, Glow()},
-                                              {Paint::Glass, Glass()}};
+    const std::vector<MaterialPtr> paints = Paints();
     using S = Shape;
     using P = Paint;
     const std::vector<Joint> joints{
@@ -319,11 +314,7 @@ void VehicleModel::BuildParts() {
 // --- animal: a big cat, 1.3 m at the shoulder ------------------------------------------------
 
 void AnimalModel::BuildParts() {
-    const std::map<Paint, MaterialPtr> paints{{Paint::Body, Body()},
-                                              {Paint::Accent, Accent()},
-                                              {Paint::Dark, Dark()},
-                                              {Paint::Glow, Glow()},
-                                              {Paint::Glass, Glass()}};
+    const std::vector<MaterialPtr> paints = Paints();
     using S = Shape;
     using P = Paint;
     const std::vector<Joint> joints{

@@ -60,6 +60,8 @@ protected:
     MaterialPtr Dark() const;
     MaterialPtr Glow() const;
     MaterialPtr Glass() const;
+    // All five, in paint order: body, accent, dark, glow, glass.
+    std::vector<MaterialPtr> Paints() const;
 };
 
 class RobotModel final : public HeroModel {
