@@ -10,6 +10,14 @@
 namespace tf {
 namespace {
 
+// Enables float vertex attribute `index` of `count` components at `offset` bytes in each vertex
+// of `stride` bytes (of the buffer bound to GL_ARRAY_BUFFER).
+void FloatAttrib(GLuint index, GLint count, GLsizei stride, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offset));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Shaders, written once for GLSL 3.30 and GLSL ES 3.00 (only the header differs).
 
@@ -303,17 +311,10 @@ struct GlRenderBackend::Impl {
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(),
                          GL_STATIC_DRAW);
             const GLsizei stride = 12 * sizeof(float);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(3 * sizeof(float)));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(6 * sizeof(float)));
-            glEnableVertexAttribArray(3);
-            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(8 * sizeof(float)));
+            FloatAttrib(0, 3, stride, 0);
+            FloatAttrib(1, 3, stride, 3 * sizeof(float));
+            FloatAttrib(2, 2, stride, 6 * sizeof(float));
+            FloatAttrib(3, 4, stride, 8 * sizeof(float));
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * sizeof(uint32_t)),
                          m->indices.data(), GL_STATIC_DRAW);
@@ -321,18 +322,12 @@ struct GlRenderBackend::Impl {
             glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
             const GLsizei istride = sizeof(InstanceData);
             for (int c = 0; c < 4; ++c) {
-                glEnableVertexAttribArray(GLuint(4 + c));
-                glVertexAttribPointer(GLuint(4 + c), 4, GL_FLOAT, GL_FALSE, istride,
-                                      reinterpret_cast<void*>(size_t(c) * 4 * sizeof(float)));
+                FloatAttrib(GLuint(4 + c), 4, istride, size_t(c) * 4 * sizeof(float));
                 glVertexAttribDivisor(GLuint(4 + c), 1);
             }
-            glEnableVertexAttribArray(8);
-            glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, istride,
-                                  reinterpret_cast<void*>(offsetof(InstanceData, color)));
+            FloatAttrib(8, 4, istride, offsetof(InstanceData, color));
             glVertexAttribDivisor(8, 1);
-            glEnableVertexAttribArray(9);
-            glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, istride,
-                                  reinterpret_cast<void*>(offsetof(InstanceData, emission)));
+            FloatAttrib(9, 4, istride, offsetof(InstanceData, emission));
             glVertexAttribDivisor(9, 1);
             glBindVertexArray(0);
             g.indexCount = GLsizei(m->indices.size());
@@ -560,15 +555,9 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(bool gles, std::string*
     glBindVertexArray(m.particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, m.particleVbo);
     const GLsizei ps = sizeof(ParticleVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ps,
-                          reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, ps,
-                          reinterpret_cast<void*>(offsetof(ParticleVertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, ps,
-                          reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
+    FloatAttrib(0, 3, ps, offsetof(ParticleVertex, position));
+    FloatAttrib(2, 2, ps, offsetof(ParticleVertex, uv));
+    FloatAttrib(3, 4, ps, offsetof(ParticleVertex, color));
 
     glGenVertexArrays(1, &m.overlayVao);
     glGenBuffers(1, &m.overlayVbo);
@@ -577,15 +566,9 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(bool gles, std::string*
     glBindBuffer(GL_ARRAY_BUFFER, m.overlayVbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.overlayIbo);
     const GLsizei os = sizeof(OverlayVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, os,
-                          reinterpret_cast<void*>(offsetof(OverlayVertex, position)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, os,
-                          reinterpret_cast<void*>(offsetof(OverlayVertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, os,
-                          reinterpret_cast<void*>(offsetof(OverlayVertex, color)));
+    FloatAttrib(0, 2, os, offsetof(OverlayVertex, position));
+    FloatAttrib(2, 2, os, offsetof(OverlayVertex, uv));
+    FloatAttrib(3, 4, os, offsetof(OverlayVertex, color));
     glBindVertexArray(0);
 
     glGenTextures(1, &m.shadowTex);
