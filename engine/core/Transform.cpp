@@ -25,9 +25,11 @@ Transform::~Transform() {
 }
 
 void Transform::MarkDirty() {
-    // Children are dirty whenever their parent is, so a clean child's subtree is already dirty
-    // only if we reached it before; walk iteratively to survive deep hierarchies.
-    std::vector<Transform*> stack{this};
+    m_dirty = true;
+    ++m_version;
+    if (m_children.empty()) return;  // the common case: no walk, no allocation
+    // Walk the subtree iteratively so deep hierarchies cannot overflow the stack.
+    std::vector<Transform*> stack(m_children.begin(), m_children.end());
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
