@@ -9,6 +9,7 @@ namespace game {
 void AdsSequence::Reflect(tf::TypeInfo& t) {
     t.Method("ShowRewardedAds", &AdsSequence::ShowRewardedAds);
     t.Method("onRewardedVideoAdCompleted", &AdsSequence::onRewardedVideoAdCompleted);
+    t.Method("onRewardedVideoAdClosed", &AdsSequence::onRewardedVideoAdClosed);
 }
 
 void AdsSequence::Awake() {
@@ -21,13 +22,20 @@ void AdsSequence::Awake() {
 }
 
 void AdsSequence::ShowRewardedAds(int i) {
-    if (!configured) return;  // no network configured: nothing to show
-    // Slot lists and network adapters are applied by the configuration; none are wired yet.
-    (void)i;
+    (void)ShowRewarded(i);
+}
+
+bool AdsSequence::ShowRewarded(int i) {
+    if (!configured || !rewardedShow) return false;  // no network to ask: nothing shows
+    return rewardedShow(i);
 }
 
 void AdsSequence::onRewardedVideoAdCompleted() {
     if (!onRewardedVideoAdCompletedEvent.empty()) onRewardedVideoAdCompletedEvent.Raise();
+}
+
+void AdsSequence::onRewardedVideoAdClosed() {
+    if (!onRewardedVideoAdClosedEvent.empty()) onRewardedVideoAdClosedEvent.Raise();
 }
 
 }  // namespace game

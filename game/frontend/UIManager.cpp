@@ -112,10 +112,15 @@ void UIManager::Start() {
 }
 
 void UIManager::OnEnable() {
+    // A later copy lives until the end of its first frame; it must not answer the live hub's
+    // notifications in the meantime.
+    if (ins.get() != this) return;
     m_loadedSub = tf::SceneManager::sceneLoaded.Subscribe(this, &UIManager::OnSceneLoaded);
     m_unloadedSub = tf::SceneManager::sceneUnloaded.Subscribe(this, &UIManager::OnSceneUnloaded);
     m_rewardSub = AdsSequence::onRewardedVideoAdCompletedEvent.Subscribe(
         this, &UIManager::onRewardedVideoCompleted);
+    m_closedSub = AdsSequence::onRewardedVideoAdClosedEvent.Subscribe(
+        this, &UIManager::onRewardedVideoClosed);
     m_pauseSub = tf::AppEvents::onPauseRequested.Subscribe(this, &UIManager::OnAppPause);
 }
 
@@ -123,31 +128,28 @@ void UIManager::OnDisable() {
     tf::SceneManager::sceneLoaded.Unsubscribe(m_loadedSub);
     tf::SceneManager::sceneUnloaded.Unsubscribe(m_unloadedSub);
     AdsSequence::onRewardedVideoAdCompletedEvent.Unsubscribe(m_rewardSub);
+    AdsSequence::onRewardedVideoAdClosedEvent.Unsubscribe(m_closedSub);
     tf::AppEvents::onPauseRequested.Unsubscribe(m_pauseSub);
+    m_loadedSub = m_unloadedSub = m_rewardSub = m_closedSub = m_pauseSub = 0;
 }
 
 void UIManager::OnAppPause(tf::PauseReason) {
-    GameManager* gm = GameManager::ins.get();
-    // Only a running level pauses: not the menus, a paused level, a tip or a level end.
-    if (!ins || ins.get() != this || !gm || gm->timeStop || tf::Time::timeScale() < 1) return;
+    const GameManager* gm = GameManager::ins.get();
+    // Only a running level pauses: not the menus, a level before its start, a paused level, a
+    // level end, or while a Survival tip holds the game.
+    if (!gm || gm->phase() != LevelPhase::Running) return;
+    if (SurvivalPnl && SurvivalPnl->activeInHierarchy()) return;
     Pause();
 }
 
 void UIManager::OnSceneLoaded(tf::Scene scene, tf::LoadSceneMode) {
     tf::Log::Info("loaded", scene.name);
-    if (scene.name.find("MainMenu") != std::string::npos) {
-        if (rootMainMenu) rootMainMenu->SetActive(true);
-        if (rootCharacterSelection) rootCharacterSelection->SetActive(false);
-        if (rootGameplay) rootGameplay->SetActive(false);
-    } else if (scene.name.find("MainScene") != std::string::npos) {
-        if (rootGameplay) rootGameplay->SetActive(true);
-        if (rootMainMenu) rootMainMenu->SetActive(false);
-        if (rootCharacterSelection) rootCharacterSelection->SetActive(false);
-    }
+    ShowRootsFor(scene.name);
 }
 
 void UIManager::OnSceneUnloaded(tf::Scene scene) {
     tf::Log::Info("Unloaded", scene.name);
+    EndRewardRequest("the scene changed");
     if (scene.name.find("MainMenu") != std::string::npos) {
         if (rootMainMenu) rootMainMenu->SetActive(false);
         if (rootCharacterSelection) rootCharacterSelection->SetActive(false);
@@ -217,13 +219,7 @@ void UIManager::Restart() {
 void UIManager::NextLevel() {
     ButtonSound();
     if (rootGameplay) rootGameplay->SetActive(false);
-    GameManager* gm = GameManager::ins.get();
-    const LevelType mode = gm ? gm->GameMode : LevelType(GameManager::ModeNo);
-    const int last = gm ? gm->LastLevelOf(mode) : -1;
-    GameManager::levelNo =
-        last >= 0 ? std::min(GameManager::levelNo + 1, last) : GameManager::levelNo + 1;
-    GameManager::SaveProgressForNextLevel(mode, GameManager::levelNo, last);
-    tf::SceneManager::LoadScene("Loading");
+    GameManager::GoToNextLevel();
 }
 
 void UIManager::Coin2XWatchVideo() {
@@ -239,8 +235,21 @@ void UIManager::ClaimSkin() {
 void UIManager::WatchRewardedVideo(int type) {
     ButtonSound();
     watchVideoType = static_cast<WatchVideoType>(type);
-    m_rewardPending = true;
-    if (AdsSequence::instance) AdsSequence::instance->ShowRewardedAds(3);
+    // A request is pending only while its video shows: one that shows nothing can never
+    // complete, and must not be granted by a later, unrelated completion.
+    AdsSequence* ads = AdsSequence::instance.get();
+    m_rewardPending = ads && ads->ShowRewarded(3);
+    if (!m_rewardPending) tf::Log::Info("rewarded video: none available");
+}
+
+void UIManager::EndRewardRequest(const char* why) {
+    if (!m_rewardPending) return;
+    m_rewardPending = false;
+    tf::Log::Info("rewarded video request ended without reward: ", why);
+}
+
+void UIManager::onRewardedVideoClosed() {
+    EndRewardRequest("the video closed");
 }
 
 void UIManager::ShowLevelInfo() {

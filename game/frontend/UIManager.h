@@ -84,6 +84,8 @@ public:
 
     // Completion of a rewarded video, from the ad mediation.
     void onRewardedVideoCompleted();
+    // The rewarded video closed, with or without its reward: the request is over.
+    void onRewardedVideoClosed();
     // A reward requested and not yet granted.
     bool rewardPending() const { return m_rewardPending; }
 
@@ -91,7 +93,9 @@ public:
 
 private:
     void ShowRootsFor(const std::string& sceneName);
-    tf::SubscriptionId m_loadedSub = 0, m_unloadedSub = 0, m_rewardSub = 0, m_pauseSub = 0;
+    void EndRewardRequest(const char* why);
+    tf::SubscriptionId m_loadedSub = 0, m_unloadedSub = 0, m_rewardSub = 0, m_closedSub = 0,
+                       m_pauseSub = 0;
     bool m_rewardPending = false;
 };
 

@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/analytics/FbAnalytics.h"
+#include "game/frontend/Typewriter.h"
 #include "game/frontend/UIManager.h"
 #include "game/frontend/UiText.h"
 #include "game/level/CountdownFormat.h"
@@ -99,6 +100,13 @@ Levels* GameManager::CurrentLevel() {
     return &list[size_t(levelNo)];
 }
 
+LevelPhase GameManager::phase() const {
+    if (levelUpInProgress || levelFailInProgress)
+        return m_resultShown ? LevelPhase::Ended : LevelPhase::Ending;
+    if (!m_started) return LevelPhase::BeforeStart;
+    return m_paused ? LevelPhase::Paused : LevelPhase::Running;
+}
+
 std::string GameManager::LevelName() const {
     return LevelTypeName(GameMode) + std::to_string(levelNo);
 }
@@ -106,9 +114,11 @@ std::string GameManager::LevelName() const {
 void GameManager::Awake() {
     ins = this;
     if (!UIManager::ins) {
-        if (tf::GameObject* tpl = tf::Resources::LoadTemplate("UIManager"))
-            tf::Instantiate(tpl);
-        else
+        if (tf::GameObject* tpl = tf::Resources::LoadTemplate("UIManager")) {
+            // The hub keeps the template's name, so the same object paths reach it whichever
+            // scene created it.
+            if (tf::GameObject* hub = tf::Instantiate(tpl)) hub->name = tpl->name;
+        } else
             tf::Log::Error("GameManager: the stored template \"UIManager\" is missing");
     }
     if (UIManager::ins) UIManager::ins->EventBeforeStart.Invoke();
@@ -231,15 +241,7 @@ void GameManager::StartLevel() {
 }
 
 tf::Routine GameManager::Wait_String(std::string s) {
-    ui::SetTerm(txtIns, s);
-    Message = ui::GetText(txtIns);
-    ui::SetText(txtIns, "");
-    std::string shown;
-    for (char c : Message) {
-        shown.push_back(c);
-        ui::SetText(txtIns, shown);
-        co_await tf::WaitForSeconds{0.025f};
-    }
+    co_await ui::TypeTerm(txtIns, s, 0.025f, &Message);
 }
 
 // --- every frame ---------------------------------------------------------------------------------
@@ -272,18 +274,21 @@ void GameManager::ToggleCanvasHUD(bool toggle) {
 
 void GameManager::onPause() {
     tf::Log::Info("onPause");
+    m_paused = true;
     timeStop = true;
     ToggleCanvasHUD(false);
 }
 
 void GameManager::onResume() {
     tf::Log::Info("onResume");
+    m_paused = false;
     timeStop = false;
     ToggleCanvasHUD(true);
 }
 
 void GameManager::onGameStart() {
     tf::Log::Info("onGameStart");
+    m_started = true;
     timeStop = false;
     ToggleCanvasHUD(true);
 }
@@ -313,15 +318,7 @@ tf::Routine GameManager::CutSceneController() {
     if (MainCamera) MainCamera->SetActive(false);
     if (cut) cut->SetActive(true);
     if (DialoguePnl) DialoguePnl->SetActive(true);
-    ui::SetTerm(txtDialogue, "Level Ins " + std::to_string(levelNo + 1));
-    const std::string text = ui::GetText(txtDialogue);
-    ui::SetText(txtDialogue, "");
-    std::string shown;
-    for (char c : text) {
-        shown.push_back(c);
-        ui::SetText(txtDialogue, shown);
-        co_await tf::WaitForSeconds{0.05f};
-    }
+    co_await ui::TypeTerm(txtDialogue, "Level Ins " + std::to_string(levelNo + 1), 0.05f);
     co_await tf::WaitForSeconds{5};
     if (cut) cut->SetActive(false);
     if (DialoguePnl) DialoguePnl->SetActive(false);
@@ -412,6 +409,7 @@ tf::Routine GameManager::LevelEnd(float time) {
 tf::Routine GameManager::ILevelUp(float time) {
     co_await tf::WaitForSeconds{time + 1};
     CalculateStats();
+    m_resultShown = true;
     if (UIManager::ins) UIManager::ins->EventLevelUp.Invoke();
     if (NPC_Cars) NPC_Cars->SetActive(false);
     if (NPC_Humans) NPC_Humans->SetActive(false);
@@ -423,6 +421,7 @@ tf::Routine GameManager::ILevelFailed(float time) {
     ToggleCanvasHUD(false);
     co_await tf::WaitForSeconds{time + 1.5f};
     CalculateStats();
+    m_resultShown = true;
     if (UIManager::ins) UIManager::ins->EventGameOver.Invoke();
     if (NPC_Cars) NPC_Cars->SetActive(false);
     if (NPC_Humans) NPC_Humans->SetActive(false);
@@ -463,12 +462,19 @@ void GameManager::SaveProgressForNextLevel(LevelType mode, int nextLevel, int la
     PlayerPrefs::SetInt("CurrentLevel", nextLevel);
 }
 
+void GameManager::GoToNextLevel() {
+    const GameManager* gm = ins.get();
+    const LevelType mode =
+        gm ? gm->GameMode : LevelType(std::clamp(ModeNo, 0, kLevelTypeCount - 1));
+    const int last = gm ? gm->LastLevelOf(mode) : -1;
+    levelNo = last >= 0 ? std::min(levelNo + 1, last) : levelNo + 1;
+    SaveProgressForNextLevel(mode, levelNo, last);
+    tf::SceneManager::LoadScene("Loading");
+}
+
 void GameManager::onLevelSkip() {
     tf::Log::Info("onLevelSkip");
-    const int last = LastLevelOf(GameMode);
-    levelNo = last >= 0 ? std::min(levelNo + 1, last) : levelNo + 1;
-    SaveProgressForNextLevel(GameMode, levelNo, last);
-    tf::SceneManager::LoadScene("Loading");
+    GoToNextLevel();
 }
 
 }  // namespace game

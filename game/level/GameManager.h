@@ -60,6 +60,15 @@ struct Players {
     static void Reflect(tf::TypeInfo& t);
 };
 
+// Where a level stands, as the controller's flags say.
+enum class LevelPhase {
+    BeforeStart,  // setting up, tutorial, cut scene or instruction: not started yet
+    Running,
+    Paused,
+    Ending,  // success or failure under way, result not shown yet
+    Ended,   // the result panel is up
+};
+
 class GameManager : public tf::Behaviour {
     TF_COMPONENT(GameManager)
 public:
@@ -139,6 +148,7 @@ public:
     std::string LevelName() const;
     // The four-fold coins were taken in this level.
     bool coins4xTaken() const { return m_coins4xTaken; }
+    LevelPhase phase() const;
 
     static void Reflect(tf::TypeInfo& t);
 
@@ -147,10 +157,16 @@ public:
     static void SaveProgressForNextLevel(LevelType mode, int nextLevel, int lastLevel);
     // Number of the mode's last level in the catalogue; -1 when the mode has none.
     int LastLevelOf(LevelType mode) const;
+    // Stores the level after the one being played as the one to enter (see
+    // SaveProgressForNextLevel) and loads the loading screen, which goes on to it.
+    static void GoToNextLevel();
 
 private:
     void UIReferences();
     bool m_coins4xTaken = false;
+    bool m_started = false;      // the level's start event has been handled
+    bool m_paused = false;       // between a pause and the resume
+    bool m_resultShown = false;  // the success or failure panel has been raised
 };
 
 }  // namespace game

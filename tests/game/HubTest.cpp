@@ -92,6 +92,8 @@ TEST_F(Hub, CoinsVideoPaysTheCharacterScreen) {
     EnterScene("MainMenu");
     MakeHub();
     auto* ads = tf::GameObject::Create("Ads")->AddComponent<AdsSequence>();
+    ads->configured = true;
+    ads->rewardedShow = [](int slot) { return slot == 3; };
     tf::PlayerPrefs::SetInt("Score", 250);
     auto* cs = tf::GameObject::Create("Characters")->AddComponent<CharacterSelection>();
     hub->WatchRewardedVideo(int(WatchVideoType::Coins));
@@ -136,6 +138,36 @@ TEST_F(Hub, LosingTheFocusPausesOnlyARunningLevel) {
     EXPECT_EQ(paused, 1);
     EXPECT_TRUE(gm->timeStop);
     tf::AppEvents::onPauseRequested.Raise(tf::PauseReason::EscapeKey);  // already paused
+    EXPECT_EQ(paused, 1);
+}
+
+// The level's phase through one level, and which phases a focus loss pauses.
+TEST_F(Hub, ThePhaseFollowsTheLevelAndOnlyARunningLevelPausesOnFocusLoss) {
+    StartLevel({.target = 500, .instruction = "Ins Career 1", .hasIns = true});
+    int paused = 0;
+    hub->EventGamePause.AddListener([&] { ++paused; });
+    auto focusLost = [] { tf::AppEvents::onPauseRequested.Raise(tf::PauseReason::FocusLost); };
+    EXPECT_EQ(gm->phase(), LevelPhase::BeforeStart);  // the instruction is up
+    focusLost();
+    EXPECT_EQ(paused, 0);
+    hub->Ok();
+    EXPECT_EQ(gm->phase(), LevelPhase::Running);
+    hub->ShowLevelInfo();  // a Survival tip holds the game: no pause over it
+    focusLost();
+    EXPECT_EQ(paused, 0);
+    hub->SurvivalOk();
+    focusLost();
+    EXPECT_EQ(paused, 1);
+    EXPECT_EQ(gm->phase(), LevelPhase::Paused);
+    hub->Resume();
+    EXPECT_EQ(gm->phase(), LevelPhase::Running);
+    gm->GiveReward(500);
+    EXPECT_EQ(gm->phase(), LevelPhase::Ending);
+    focusLost();
+    EXPECT_EQ(paused, 1);
+    Run(3.6f);
+    EXPECT_EQ(gm->phase(), LevelPhase::Ended);
+    focusLost();
     EXPECT_EQ(paused, 1);
 }
 

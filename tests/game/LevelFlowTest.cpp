@@ -1,3 +1,4 @@
+#include "game/frontend/Typewriter.h"
 #include "game/level/CountdownFormat.h"
 #include "tests/game/GameFixture.h"
 
@@ -107,6 +108,38 @@ TEST_F(Flow, InstructionIsTypedThenOkStartsPlay) {
     EXPECT_TRUE(log.Has("onGameStart"));
     EXPECT_TRUE(levelContent->activeSelf());
     EXPECT_FALSE(gm->timeStop);
+}
+
+TEST_F(Flow, AccentedInstructionIsTypedOneCharacterAtATime) {
+    tf::Localization::Instance().LoadTable(
+        "es", R"({"name": "Español", "terms": {"Ins Career 1": "¡Destruye ñú!"}})", "test");
+    tf::Localization::Instance().SetLanguage("es");
+    StartLevel({.instruction = "Ins Career 1", .hasIns = true});
+    // Thirteen characters in sixteen bytes: every step shows whole characters only.
+    const std::vector<std::string> shown = {
+        "¡",           "¡D",           "¡De",          "¡Des",      "¡Dest",
+        "¡Destr",      "¡Destru",      "¡Destruy",     "¡Destruye", "¡Destruye ",
+        "¡Destruye ñ", "¡Destruye ñú", "¡Destruye ñú!"};
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(Text(hub->txtIns), shown[i]) << "after " << i << " steps";
+        Step(1, 0.025f);
+    }
+    EXPECT_EQ(gm->Message, "¡Destruye ñú!");
+}
+
+TEST(Utf8Prefixes, EveryPrefixEndsOnAWholeCharacter) {
+    struct Case {
+        std::string text;
+        std::vector<size_t> ends;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},          {"abc", {1, 2, 3}},        {"ñu", {2, 3}},
+        {"€!", {3, 4}},    {"\xF0\x9F\x98\x80", {4}},  // one character outside the basic plane
+        {"a\xC3", {1, 2}},                             // a truncated sequence still types its byte
+        {"\xC3(", {1, 2}},                             // a lead byte without its continuation
+        {"\x80x", {1, 2}},                             // a stray continuation byte
+    };
+    for (const Case& c : cases) EXPECT_EQ(ui::Utf8PrefixLengths(c.text), c.ends) << c.text;
 }
 
 TEST_F(Flow, EmptyInstructionStartsAtOnce) {

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "engine/kits/Traffic.h"
 #include "game/ads/AdsSequence.h"
 #include "game/analytics/FbAnalytics.h"
@@ -121,8 +123,16 @@ TEST_F(Outcome, TransportDeliverySucceedsOnceAndOnlyInTransport) {
 // The rewarded flow: the hub asks the ads controller, an adapter reports completion.
 struct Rewards : GameFixture {
     AdsSequence* ads = nullptr;
-    void SetUpAds() { ads = tf::GameObject::Create("Ads")->AddComponent<AdsSequence>(); }
-    void Complete() { ads->onRewardedVideoAdCompleted(); }
+    void SetUpAds() {
+        ads = tf::GameObject::Create("Ads")->AddComponent<AdsSequence>();
+        ads->configured = true;
+        ads->rewardedShow = [](int) { return true; };  // a network that always has a video
+    }
+    // The network reports the reward, then the video closes.
+    void Complete() {
+        ads->onRewardedVideoAdCompleted();
+        ads->onRewardedVideoAdClosed();
+    }
 };
 
 TEST_F(Rewards, FourFoldCoinsPayFiveTimesTheLevelScoreOnce) {
@@ -163,6 +173,46 @@ TEST_F(Rewards, CompletionGrantsTheReasonOfTheLatestRequestAndUnrequestedGrantNo
     EXPECT_TRUE(log.Has("claim skin"));
     EXPECT_EQ(Pref("Player (2)"), 1);
     EXPECT_FALSE(log.Has("Coin"));
+}
+
+// A request ends when its video closes, when the scene changes, or at once when no video shows;
+// a completion that comes after that grants nothing.
+TEST_F(Rewards, AnEndedRequestIsNotGrantedByALaterCompletion) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;  // null: the network has no video to show
+    };
+    const std::vector<Case> cases = {
+        {"closed without reward", [this] { ads->onRewardedVideoAdClosed(); }},
+        {"scene changed",
+         [this] {
+             tf::SceneManager::LoadScene("Loading");
+             Step();
+         }},
+        {"nothing to show", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartLevel({.target = 1000});
+        SetUpAds();
+        if (!c.end) ads->rewardedShow = [](int) { return false; };
+        gm->GiveReward(1000);
+        Run(4);
+        const int score = Pref("Score");
+        hub->Coin2XWatchVideo();
+        if (c.end) {
+            EXPECT_TRUE(hub->rewardPending());
+            c.end();
+        }
+        EXPECT_FALSE(hub->rewardPending());
+        ads->onRewardedVideoAdCompleted();
+        EXPECT_EQ(Pref("Score"), score);
+        EXPECT_FALSE(log.Has("Coin4X"));
+        tf::Destroy(ads->gameObject());
+        tf::Destroy(hub->gameObject());
+        Step();
+        log.Clear();
+    }
 }
 
 TEST_F(Rewards, SkipLevelVideoGrantsNothing) {
