@@ -9,7 +9,7 @@
 #include "game/combat/DamageController.h"
 #include "game/combat/HealthController.h"
 #include "tests/game/GameFixture.h"
-#include "tests/game9/StandIns.h"
+#include "tests/game/StandIns.h"
 
 namespace game::test {
 namespace {

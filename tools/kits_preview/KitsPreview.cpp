@@ -1,4 +1,4 @@
-// kitsgen_preview [out.png] [width height] [view]: a city with the three hero forms in front of
+// kits_preview [out.png] [width height] [view]: a city with the three hero forms in front of
 // the camera, drawn once through the real renderer and saved as PNG. view 0: street level
 // close-up of the heroes, 1: overview of the city from above.
 #include <cstdio>
@@ -17,7 +17,7 @@
 
 int main(int argc, char** argv) {
     using namespace tf;
-    const std::string out = argc > 1 ? argv[1] : "/tmp/kitsgen_preview.png";
+    const std::string out = argc > 1 ? argv[1] : "/tmp/kits_preview.png";
     const int width = argc > 3 ? std::atoi(argv[2]) : 1280;
     const int height = argc > 3 ? std::atoi(argv[3]) : 720;
     const int view = argc > 4 ? std::atoi(argv[4]) : 0;
@@ -30,12 +30,12 @@ int main(int argc, char** argv) {
     std::string error;
     auto window = Window::Create(wo, &error);
     if (!window) {
-        std::fprintf(stderr, "kitsgen_preview: no OpenGL context: %s\n", error.c_str());
+        std::fprintf(stderr, "kits_preview: no OpenGL context: %s\n", error.c_str());
         return 1;
     }
     auto backend = GlRenderBackend::Create(window->isGles(), &error);
     if (!backend) {
-        std::fprintf(stderr, "kitsgen_preview: %s\n", error.c_str());
+        std::fprintf(stderr, "kits_preview: %s\n", error.c_str());
         return 1;
     }
     int w = 0, h = 0;
@@ -83,13 +83,13 @@ int main(int argc, char** argv) {
 
         world.Step(1.0f / 60);
         world.Step(1.0f / 60);
-        std::printf("kitsgen_preview: batches=%d draws=%d visible=%d\n", render.stats().batches,
+        std::printf("kits_preview: batches=%d draws=%d visible=%d\n", render.stats().batches,
                     render.stats().drawCalls, render.stats().visibleRenderers);
         if (!render.SaveScreenshot(out, &error)) {
-            std::fprintf(stderr, "kitsgen_preview: %s\n", error.c_str());
+            std::fprintf(stderr, "kits_preview: %s\n", error.c_str());
             rc = 1;
         } else {
-            std::printf("kitsgen_preview: wrote %s\n", out.c_str());
+            std::printf("kits_preview: wrote %s\n", out.c_str());
         }
     }
     return rc;

@@ -14,7 +14,7 @@
 #include "game/GameTypes.h"
 #include "game/player/GenericPlayerController.h"
 #include "game/player/PlayerMecanimAnimationC.h"
-#include "tests/game9/StandIns.h"
+#include "tests/game/StandIns.h"
 
 namespace game::test {
 namespace {
