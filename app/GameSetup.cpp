@@ -4,22 +4,43 @@
 
 #include "app/Services.h"
 #include "engine/anim/AnimAssets.h"
+#include "engine/anim/AnimReflect.h"
 #include "engine/audio/AudioAssets.h"
+#include "engine/audio/AudioReflect.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
+#include "engine/input/InputReflect.h"
 #include "engine/input/InputSystem.h"
-#include "engine/kits/EngineTypes.h"
-#include "engine/kits/GeneratorTypes.h"
+#include "engine/kits/EngineAssets.h"
+#include "engine/kits/KitReflect.h"
+#include "engine/kits/ScriptedTaps.h"
+#include "engine/loc/LocReflect.h"
+#include "engine/nav/NavReflect.h"
+#include "engine/physics/PhysicsReflect.h"
+#include "engine/render/RenderReflect.h"
 #include "engine/scene/SceneCheck.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/UiReflect.h"
 #include "game/GameTypes.h"
 
 namespace tf::app {
 
 void RegisterAllTypes(const std::string& contentDir) {
-    RegisterEngineTypes(contentDir);
-    RegisterGeneratorTypes();
+    EngineAssets::SetContentDir(contentDir);
+    // Re-pointing these caches empties them (clips added in code too), so only on a change.
+    if (AudioAssets::contentDir() != contentDir) AudioAssets::SetContentDir(contentDir);
+    if (AnimAssets::contentDir() != contentDir) AnimAssets::SetContentDir(contentDir);
+    // Each module registers its own types, lowest first; a type registered twice is reported.
+    RegisterPhysicsTypes();
+    RegisterNavTypes();
+    RegisterAudioTypes();
+    RegisterAnimTypes();
+    RegisterInputTypes();
+    RegisterLocTypes();
+    RegisterRenderTypes();
+    RegisterUiTypes();
+    RegisterKitTypes();
     game::RegisterGameTypes();
 }
 

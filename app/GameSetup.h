@@ -12,7 +12,8 @@ class World;
 
 namespace tf::app {
 
-// Registers every engine, generator and game type with the scene layer (once per process).
+// Registers every engine module's types, then the game's, with the scene layer: the one
+// ordered list of registration calls (each is once per process).
 void RegisterAllTypes(const std::string& contentDir);
 // Systems and content folders; `headless` keeps the null audio device.
 void InstallGameSystems(World& world, const Options& o, bool headless);
