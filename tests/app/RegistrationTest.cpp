@@ -13,8 +13,8 @@ namespace {
 
 TEST(Registration, EveryTypeIsRegisteredByOneOwnerOnly) {
     tf::LogCapture log;
-    tf::app::RegisterAllTypes(TRIFORM_CONTENT_DIR);
-    tf::app::RegisterAllTypes(TRIFORM_CONTENT_DIR);  // a second start-up path changes nothing
+    tf::app::RegisterAllTypes();
+    tf::app::RegisterAllTypes();  // a second start-up path changes nothing
     for (const std::string& name : tf::TypeRegistry::DoubleRegistrations())
         ADD_FAILURE() << name << " is registered by two lists";
     EXPECT_EQ(log.CountContaining("registered twice"), 0);

@@ -18,7 +18,8 @@ std::vector<std::string> NamesIn(const std::string& folder, const std::string& e
 }
 
 TEST(ContentAssets, EveryMaterialAndTextureFileLoads) {
-    RegisterEngineModules(TRIFORM_CONTENT_DIR);
+    ContentRoot::SetDirectory(TRIFORM_CONTENT_DIR);
+    RegisterEngineModules();
     const auto materials = NamesIn("materials", ".json");
     EXPECT_FALSE(materials.empty());
     for (const std::string& name : materials) {
@@ -35,7 +36,8 @@ TEST(ContentAssets, EveryMaterialAndTextureFileLoads) {
 }
 
 TEST(ContentAssets, PrimitivesExistAndUnsafeNamesDoNot) {
-    RegisterEngineModules(TRIFORM_CONTENT_DIR);
+    ContentRoot::SetDirectory(TRIFORM_CONTENT_DIR);
+    RegisterEngineModules();
     for (const char* p : {"box", "sphere", "cylinder", "capsule", "cone", "plane", "roundedbox"}) {
         std::string error;
         MeshPtr m = EngineAssets::LoadMesh(p, error);

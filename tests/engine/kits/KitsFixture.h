@@ -1,5 +1,5 @@
 // A world whose scene manager reads scenes held in memory, with engine assets (materials,
-// textures, clips) in a scratch content folder on disk that the asset caches are pointed at.
+// textures, clips) in a scratch content folder on disk that is the content root.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,9 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/anim/AnimAssets.h"
 #include "engine/anim/AnimReflect.h"
-#include "engine/audio/AudioAssets.h"
 #include "engine/audio/AudioReflect.h"
 #include "engine/input/InputReflect.h"
 #include "engine/kits/EngineAssets.h"
@@ -24,6 +22,7 @@
 #include "engine/physics/PhysicsReflect.h"
 #include "engine/render/RenderReflect.h"
 #include "engine/render/Screen.h"
+#include "engine/scene/ContentRoot.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiReflect.h"
 
@@ -47,12 +46,8 @@ inline std::string WaveBytes(int frames, int rate = 22050) {
            u32(uint32_t(data.size())) + data;
 }
 
-// Every engine module's types, as the executable registers them, and the asset caches reading
-// `contentDir`.
-inline void RegisterEngineModules(const std::string& contentDir) {
-    EngineAssets::SetContentDir(contentDir);
-    if (AudioAssets::contentDir() != contentDir) AudioAssets::SetContentDir(contentDir);
-    if (AnimAssets::contentDir() != contentDir) AnimAssets::SetContentDir(contentDir);
+// Every engine module's types, in the executable's order.
+inline void RegisterEngineModules() {
     RegisterPhysicsTypes();
     RegisterNavTypes();
     RegisterAudioTypes();
@@ -80,7 +75,8 @@ protected:
                       "textures": [null, "TestStripes"], "look": 1})");
         WriteFile(assets / "materials/TestBroken.json", R"({"color": "#FFFFFF", "shine": 2})");
         WriteFile(assets / "audio/beep.wav", WaveBytes(441));
-        RegisterEngineModules(assets.string());
+        ContentRoot::SetDirectory(assets.string());
+        RegisterEngineModules();
         Screen::SetSize(1920, 1080);
     }
     void TearDown() override {
