@@ -3,36 +3,48 @@
 #include <cstdio>
 
 #include "app/Services.h"
-#include "engine/anim/AnimAssets.h"
-#include "engine/audio/AudioAssets.h"
+#include "engine/anim/AnimReflect.h"
+#include "engine/audio/AudioReflect.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
+#include "engine/input/InputReflect.h"
 #include "engine/input/InputSystem.h"
-#include "engine/kits/EngineTypes.h"
-#include "engine/kits/GeneratorTypes.h"
+#include "engine/kits/KitReflect.h"
+#include "engine/kits/ScriptedTaps.h"
+#include "engine/loc/LocReflect.h"
+#include "engine/nav/NavReflect.h"
+#include "engine/physics/PhysicsReflect.h"
+#include "engine/render/RenderReflect.h"
+#include "engine/scene/ContentRoot.h"
 #include "engine/scene/SceneCheck.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/ui/Font.h"
+#include "engine/ui/UiReflect.h"
 #include "game/GameTypes.h"
 
 namespace tf::app {
 
-void RegisterAllTypes(const std::string& contentDir) {
-    RegisterEngineTypes(contentDir);
-    RegisterGeneratorTypes();
+void RegisterAllTypes() {
+    // Each module registers its own types, lowest first; a type registered twice is reported.
+    RegisterPhysicsTypes();
+    RegisterNavTypes();
+    RegisterAudioTypes();
+    RegisterAnimTypes();
+    RegisterInputTypes();
+    RegisterLocTypes();
+    RegisterRenderTypes();
+    RegisterUiTypes();
+    RegisterKitTypes();
     game::RegisterGameTypes();
 }
 
 void InstallGameSystems(World& world, const Options& o, bool headless) {
-    const std::string content = ContentDir(o);
-    AudioAssets::SetContentDir(content);
-    AnimAssets::SetContentDir(content);
-    Font::SetContentDir(content);
-    RegisterAllTypes(content);
+    // Scenes and every asset cache read the one content root.
+    ContentRoot::SetDirectory(ContentDir(o));
+    RegisterAllTypes();
     InputSystem::Install(world);
     ConnectScriptedTaps(world);
     AudioSystem::Install(world, headless ? AudioBackend::Null : AudioBackend::Sdl);
-    SceneManager::Install(world, content);
+    SceneManager::Install(world, ContentRoot::Get());
 }
 
 bool LoadFirstScene(World& world, const Options& o, std::string* error) {
@@ -68,7 +80,8 @@ bool LoadFirstScene(World& world, const Options& o, std::string* error) {
 
 int RunContentCheck(const Options& o) {
     const std::string content = ContentDir(o);
-    RegisterAllTypes(content);
+    ContentRoot::SetDirectory(content);
+    RegisterAllTypes();
     return RunSceneCheck(content);
 }
 

@@ -1,5 +1,5 @@
 // Prepares a world to run the game: the engine systems, the registration of every component
-// type, the content folders, and the first scene.
+// type, the content root, and the first scene.
 #pragma once
 
 #include <string>
@@ -12,9 +12,10 @@ class World;
 
 namespace tf::app {
 
-// Registers every engine, generator and game type with the scene layer (once per process).
-void RegisterAllTypes(const std::string& contentDir);
-// Systems and content folders; `headless` keeps the null audio device.
+// Registers every engine module's types, then the game's, with the scene layer: the one
+// ordered list of registration calls (each is once per process).
+void RegisterAllTypes();
+// Systems and the content root (scenes and assets); `headless` keeps the null audio device.
 void InstallGameSystems(World& world, const Options& o, bool headless);
 // Loads --scene, else build index 0. False with a message when the scene cannot be loaded.
 bool LoadFirstScene(World& world, const Options& o, std::string* error);

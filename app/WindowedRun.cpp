@@ -18,8 +18,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
+#include "engine/scene/ContentRoot.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/Font.h"
 
 namespace tf::app {
 namespace {
@@ -89,7 +89,7 @@ int RunWindowed(const Options& o) {
     {
         World world;
         StartWorldServices(world, o);
-        Font::SetContentDir(ContentDir(o));
+        ContentRoot::SetDirectory(ContentDir(o));  // the demo scene reads its assets there too
         int dw = 0, dh = 0;
         window->GetDrawableSize(dw, dh);
         Screen::SetSize(dw, dh);

@@ -1,12 +1,6 @@
 #include "game/GameTypes.h"
 
 #include "engine/kits/BasicBehaviour.h"
-#include "engine/kits/CharacterMotor.h"
-#include "engine/kits/LanguageButton.h"
-#include "engine/kits/Minimap.h"
-#include "engine/kits/ObjectActivator.h"
-#include "engine/kits/OrbitCameraRig.h"
-#include "engine/kits/Traffic.h"
 #include "engine/scene/EnumInfo.h"
 #include "engine/scene/TypeInfo.h"
 #include "game/ads/AdsSequence.h"
@@ -44,11 +38,6 @@ void RegisterGameTypes() {
                                                 {"SkipLevel", WatchVideoType::SkipLevel},
                                                 {"Coin2X", WatchVideoType::Coin2X},
                                                 {"claimSkin", WatchVideoType::claimSkin}});
-    tf::TypeRegistry::Register<tf::ObjectActivator>();
-    tf::TypeRegistry::Register<tf::LanguageButton>();
-    tf::TypeRegistry::Register<tf::TrafficManager>();
-    tf::TypeRegistry::Register<tf::TrafficSpawner>();
-    tf::TypeRegistry::Register<tf::Minimap>();
     tf::TypeRegistry::Register<AdsSequence>();
     tf::TypeRegistry::Register<FbAnalytics>();
     tf::TypeRegistry::Register<CharacterSelection>();
@@ -57,9 +46,6 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<GameManager>();
     tf::TypeRegistry::Register<Player>();
     tf::TypeRegistry::Register<privacy>();
-    tf::TypeRegistry::Register<tf::CharacterMotor>();
-    tf::TypeRegistry::Register<tf::BasicBehaviour>();
-    tf::TypeRegistry::Register<tf::OrbitCameraRig>();
     tf::TypeRegistry::Register<HealthController>();
     tf::TypeRegistry::Register<DamageController>();
     tf::TypeRegistry::Register<AreaDamage>();

@@ -1,43 +1,35 @@
 #include "engine/anim/AnimAssets.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/scene/ContentRoot.h"
 
 namespace tf {
 namespace {
 
 struct Cache {
-    std::string dir;
+    uint64_t rootGeneration = 0;  // the content root the cache was filled from
     std::map<std::string, std::shared_ptr<const AnimationClip>> clips;
     std::map<std::string, std::shared_ptr<const AnimatorController>> controllers;
 };
 
+// The cache, emptied first if the content root changed since it was filled.
 Cache& TheCache() {
-    static Cache c = [] {
-        Cache init;
-        const char* env = std::getenv("TRIFORM_CONTENT");
-        init.dir = env && *env ? env : "content";
-        return init;
-    }();
+    static Cache c;
+    const uint64_t generation = ContentRoot::Generation();
+    if (c.rootGeneration != generation) {
+        c.rootGeneration = generation;
+        c.clips.clear();
+        c.controllers.clear();
+    }
     return c;
 }
 
+// The file of `name` under the content root.
 std::string FileFor(const std::string& name, const char* extension) {
     const bool explicitFile = name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0;
-    return TheCache().dir + "/" + name + (explicitFile ? "" : extension);
-}
-
-bool ReadFile(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *out = s.str();
-    return true;
+    return name + (explicitFile ? "" : extension);
 }
 
 std::string BaseName(const std::string& name) {
@@ -47,22 +39,15 @@ std::string BaseName(const std::string& name) {
 
 }  // namespace
 
-void AnimAssets::SetContentDir(const std::string& dir) {
-    TheCache().dir = dir;
-    Clear();
-}
-
-const std::string& AnimAssets::contentDir() {
-    return TheCache().dir;
-}
-
 std::shared_ptr<const AnimationClip> AnimAssets::Clip(const std::string& name) {
     auto& c = TheCache();
     if (auto it = c.clips.find(name); it != c.clips.end()) return it->second;
-    const std::string file = FileFor(name, ".clip.json");
+    const auto content = ContentRoot::Get();
+    const std::string rel = FileFor(name, ".clip.json");
+    const std::string file = content->DisplayPath(rel);
     std::string text, error;
     std::shared_ptr<AnimationClip> clip;
-    if (!ReadFile(file, &text)) {
+    if (!content->Read(rel, text, error)) {
         Log::Error(file, ": cannot read animation clip '", name, "'");
     } else if (!(clip = ParseAnimationClip(text, file, &error))) {
         Log::Error(error);
@@ -76,10 +61,12 @@ std::shared_ptr<const AnimationClip> AnimAssets::Clip(const std::string& name) {
 std::shared_ptr<const AnimatorController> AnimAssets::Controller(const std::string& name) {
     auto& c = TheCache();
     if (auto it = c.controllers.find(name); it != c.controllers.end()) return it->second;
-    const std::string file = FileFor(name, ".controller.json");
+    const auto content = ContentRoot::Get();
+    const std::string rel = FileFor(name, ".controller.json");
+    const std::string file = content->DisplayPath(rel);
     std::string text, error;
     std::shared_ptr<AnimatorController> ctrl;
-    if (!ReadFile(file, &text)) {
+    if (!content->Read(rel, text, error)) {
         Log::Error(file, ": cannot read animator controller '", name, "'");
     } else if (!(ctrl = ParseAnimatorController(text, file, &error))) {
         Log::Error(error);

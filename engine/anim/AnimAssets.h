@@ -1,8 +1,9 @@
-// The animation asset cache: clips and controllers by name, loaded once from the content folder
-// and shared. A name is a path under the content folder without the extension: "robot/walk"
-// reads "<content>/robot/walk.clip.json", a controller "robot/robot" reads
-// "<content>/robot/robot.controller.json". A name that ends in ".json" is used as given.
-// A failed load is logged once (with the file and where in it) and reads as empty afterwards.
+// The animation asset cache: clips and controllers by name, loaded once through the content
+// root (ContentRoot) and shared. A name is a path under the root without the extension:
+// "robot/walk" reads "robot/walk.clip.json", a controller "robot/robot" reads
+// "robot/robot.controller.json". A name that ends in ".json" is used as given. A failed load is
+// logged once (with the file and where in it) and reads as empty afterwards. A change of content
+// root forgets everything, assets added in code included.
 #pragma once
 
 #include <memory>
@@ -15,9 +16,6 @@ namespace tf {
 
 class AnimAssets {
 public:
-    static void SetContentDir(const std::string& dir);
-    static const std::string& contentDir();
-
     static std::shared_ptr<const AnimationClip> Clip(const std::string& name);
     static std::shared_ptr<const AnimatorController> Controller(const std::string& name);
 

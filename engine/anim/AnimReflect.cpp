@@ -1,5 +1,7 @@
 // Scene-data descriptions of the animation components. Controllers and clips stay names: the
 // components load them through AnimAssets when first needed.
+#include "engine/anim/AnimReflect.h"
+
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/scene/TypeInfo.h"
@@ -27,6 +29,15 @@ void Animation::Reflect(TypeInfo& t) {
                        static_cast<Animation&>(c).Play(MethodRegistry::Convert<std::string>(v));
                    }});
     t.Method("Stop", &Animation::Stop);
+}
+
+void RegisterAnimTypes() {
+    static const bool once = [] {
+        TypeRegistry::Register<Animator>();
+        TypeRegistry::Register<Animation>();
+        return true;
+    }();
+    (void)once;
 }
 
 }  // namespace tf

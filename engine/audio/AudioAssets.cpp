@@ -1,29 +1,28 @@
 #include "engine/audio/AudioAssets.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/scene/ContentRoot.h"
 
 namespace tf {
 namespace {
 
 struct Cache {
-    std::string dir;
+    uint64_t rootGeneration = 0;  // the content root the cache was filled from
     std::map<std::string, std::shared_ptr<const AudioClip>> clips;
     std::map<std::string, std::shared_ptr<AudioMixer>> mixers;
 };
 
+// The cache, emptied first if the content root changed since it was filled.
 Cache& TheCache() {
-    static Cache c = [] {
-        Cache init;
-        const char* env = std::getenv("TRIFORM_CONTENT");
-        init.dir = env && *env ? env : "content";
-        return init;
-    }();
+    static Cache c;
+    const uint64_t generation = ContentRoot::Generation();
+    if (c.rootGeneration != generation) {
+        c.rootGeneration = generation;
+        c.clips.clear();
+        c.mixers.clear();
+    }
     return c;
 }
 
@@ -34,26 +33,22 @@ bool HasExtension(const std::string& n) {
 
 }  // namespace
 
-void AudioAssets::SetContentDir(const std::string& dir) {
-    TheCache().dir = dir;
-    Clear();
-}
-
-const std::string& AudioAssets::contentDir() {
-    return TheCache().dir;
-}
-
 std::shared_ptr<const AudioClip> AudioAssets::Clip(const std::string& name) {
     auto& c = TheCache();
     if (auto it = c.clips.find(name); it != c.clips.end()) return it->second;
-    std::string file = c.dir + "/" + name;
+    const auto content = ContentRoot::Get();
+    std::string rel = name;
     if (!HasExtension(name)) {
-        file += ".wav";
-        if (!std::filesystem::exists(file)) file = c.dir + "/" + name + ".ogg";
+        rel += ".wav";
+        if (!content->Exists(rel)) rel = name + ".ogg";
     }
-    std::string error;
-    std::shared_ptr<const AudioClip> clip = LoadAudioClipFile(file, &error);
-    if (!clip) Log::Error(error);
+    const std::string file = content->DisplayPath(rel);
+    std::string bytes, error;
+    std::shared_ptr<const AudioClip> clip;
+    if (!content->Read(rel, bytes, error))
+        Log::Error(file, ": cannot open audio file");
+    else if (!(clip = DecodeAudioClip({bytes.begin(), bytes.end()}, file, &error)))
+        Log::Error(error);
     c.clips[name] = clip;
     return clip;
 }
@@ -61,16 +56,15 @@ std::shared_ptr<const AudioClip> AudioAssets::Clip(const std::string& name) {
 std::shared_ptr<AudioMixer> AudioAssets::Mixer(const std::string& name) {
     auto& c = TheCache();
     if (auto it = c.mixers.find(name); it != c.mixers.end()) return it->second;
-    const std::string file = c.dir + "/" + name + ".mixer.json";
-    std::ifstream in(file, std::ios::binary);
+    const auto content = ContentRoot::Get();
+    const std::string rel = name + ".mixer.json";
+    const std::string file = content->DisplayPath(rel);
+    std::string text, error;
     std::shared_ptr<AudioMixer> mixer;
-    if (!in) {
+    if (!content->Read(rel, text, error)) {
         Log::Error(file, ": cannot read audio mixer '", name, "'");
     } else {
-        std::ostringstream s;
-        s << in.rdbuf();
-        std::string error;
-        mixer = AudioMixer::Parse(s.str(), file, &error);
+        mixer = AudioMixer::Parse(text, file, &error);
         if (!mixer) Log::Error(error);
     }
     c.mixers[name] = mixer;

@@ -1,7 +1,8 @@
-// The audio asset cache: clips and mixers by name, loaded once from the content folder. A clip
-// name is a path under the content folder, with or without its extension ("audio/laser" finds
-// audio/laser.wav, else audio/laser.ogg); a mixer name reads "<name>.mixer.json". A failed load
-// is logged once and reads as empty afterwards.
+// The audio asset cache: clips and mixers by name, loaded once through the content root
+// (ContentRoot). A clip name is a path under the root, with or without its extension
+// ("audio/laser" finds audio/laser.wav, else audio/laser.ogg); a mixer name reads
+// "<name>.mixer.json". A failed load is logged once and reads as empty afterwards. A change of
+// content root forgets everything, clips added in code included.
 #pragma once
 
 #include <memory>
@@ -14,8 +15,6 @@ namespace tf {
 
 class AudioAssets {
 public:
-    static void SetContentDir(const std::string& dir);
-    static const std::string& contentDir();
     static std::shared_ptr<const AudioClip> Clip(const std::string& name);
     static std::shared_ptr<AudioMixer> Mixer(const std::string& name);
     static void AddClip(const std::string& name, std::shared_ptr<const AudioClip> clip);

@@ -169,13 +169,18 @@ std::shared_ptr<AudioClip> LoadAudioClipFile(const std::string& path, std::strin
     in.seekg(0);
     in.read(reinterpret_cast<char*>(bytes.data()), size);
     if (!in) return Fail(error, path, "cannot read audio file");
+    return DecodeAudioClip(bytes, path, error);
+}
+
+std::shared_ptr<AudioClip> DecodeAudioClip(const std::vector<unsigned char>& bytes,
+                                           const std::string& origin, std::string* error) {
     auto ends = [&](const char* ext) {
         const size_t n = std::strlen(ext);
-        return path.size() >= n && path.compare(path.size() - n, n, ext) == 0;
+        return origin.size() >= n && origin.compare(origin.size() - n, n, ext) == 0;
     };
-    if (ends(".ogg")) return DecodeOgg(bytes, path, error);
-    if (ends(".wav")) return DecodeWav(bytes, path, error);
-    return Fail(error, path, "unknown audio file type (.wav or .ogg)");
+    if (ends(".ogg")) return DecodeOgg(bytes, origin, error);
+    if (ends(".wav")) return DecodeWav(bytes, origin, error);
+    return Fail(error, origin, "unknown audio file type (.wav or .ogg)");
 }
 
 }  // namespace tf

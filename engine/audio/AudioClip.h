@@ -32,6 +32,9 @@ std::shared_ptr<AudioClip> DecodeWav(const std::vector<unsigned char>& bytes,
                                      const std::string& origin, std::string* error);
 std::shared_ptr<AudioClip> DecodeOgg(const std::vector<unsigned char>& bytes,
                                      const std::string& origin, std::string* error);
+// By the extension of `origin` (.wav / .ogg).
+std::shared_ptr<AudioClip> DecodeAudioClip(const std::vector<unsigned char>& bytes,
+                                           const std::string& origin, std::string* error);
 // By extension (.wav / .ogg).
 std::shared_ptr<AudioClip> LoadAudioClipFile(const std::string& path, std::string* error);
 

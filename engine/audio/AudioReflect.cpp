@@ -1,5 +1,7 @@
 // Scene-data descriptions of the audio components. A source's clip is named in scene data
 // ("click" reads audio/click.wav) and handed over on enable.
+#include "engine/audio/AudioReflect.h"
+
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SoundEffects.h"
 #include "engine/scene/TypeInfo.h"
@@ -40,6 +42,16 @@ void SoundEffects::Reflect(TypeInfo& t) {
         t.name(), {"Play", ArgKind::String, [](Component& c, const Value& v) {
                        static_cast<SoundEffects&>(c).Play(MethodRegistry::Convert<std::string>(v));
                    }});
+}
+
+void RegisterAudioTypes() {
+    static const bool once = [] {
+        TypeRegistry::Register<AudioSource>();
+        TypeRegistry::Register<AudioListener>();
+        TypeRegistry::Register<SoundEffects>();
+        return true;
+    }();
+    (void)once;
 }
 
 }  // namespace tf

@@ -1,5 +1,7 @@
 // Scene-data descriptions of the on-screen controls. Pointer events reach them through the UI
 // bridge components (OnScreenStick / OnScreenButton in the kits).
+#include "engine/input/InputReflect.h"
+
 #include "engine/input/OnScreenControls.h"
 #include "engine/scene/TypeInfo.h"
 
@@ -22,6 +24,15 @@ void VirtualButton::Reflect(TypeInfo& t) {
     t.Field("pressBindingEnabled", &VirtualButton::m_bindingOn);
     t.Method("Tap", &VirtualButton::Tap);
     t.Method("SetPressBindingEnabled", &VirtualButton::SetPressBindingEnabled);
+}
+
+void RegisterInputTypes() {
+    static const bool once = [] {
+        TypeRegistry::Register<VirtualJoystick>();
+        TypeRegistry::Register<VirtualButton>();
+        return true;
+    }();
+    (void)once;
 }
 
 }  // namespace tf

@@ -357,6 +357,216 @@ void AddCollider(GameObject* g) {
     gen::AddBoxCollider(g);
 }
 
+// --- the build, step by step; each step adds its children under the generated root in turn --
+
+// What the steps of one build share.
+struct CityBuild {
+    Params p;
+    Transform* root = nullptr;  // the generated child
+    bool colliders = true;
+    bool props = true;
+    CityMaterials mats;
+};
+
+float LocalStreetCenter(int blocks, int i, const Params& p) {
+    return -Extent(blocks, p) / 2 + p.street / 2 + float(i) * Pitch(p);
+}
+
+// A box (not a plane) so bodies resting on it stay put; the streets are its top. Around it a
+// sand-coloured apron that the fog swallows, so the city has an edge, and invisible walls at
+// the apron's outer edge.
+void BuildGround(CityBuild& b) {
+    const Params& p = b.p;
+    const float w = Extent(p.bx, p), d = Extent(p.bz, p);
+    auto asphalt = Material::Create(Color{1, 1, 1, 1});
+    asphalt->name = "CityAsphalt";
+    asphalt->textures.push_back(AsphaltTexture());
+    asphalt->tiling = {w / 8, d / 8};
+    GameObject* ground =
+        gen::MeshPart(b.root, "Ground", UnitBox(), asphalt, {0, -0.5f, 0}, Vector3(0), {w, 1, d});
+    if (b.colliders) AddCollider(ground);
+    ground->GetComponent<MeshRenderer>()->castShadows = false;
+    const MaterialPtr sand = b.mats.Plain("CityOutskirts", "#cfc3a6");
+    const float ax = w / 2 + kApron / 2, az = d / 2 + kApron / 2;
+    const struct {
+        Vector3 at, size;
+    } aprons[] = {{{-ax, -0.5f, 0}, {kApron, 1, d + 2 * kApron}},
+                  {{ax, -0.5f, 0}, {kApron, 1, d + 2 * kApron}},
+                  {{0, -0.5f, -az}, {w, 1, kApron}},
+                  {{0, -0.5f, az}, {w, 1, kApron}}};
+    for (const auto& a : aprons) {
+        GameObject* g =
+            gen::MeshPart(b.root, "Outskirts", UnitBox(), sand, a.at, Vector3(0), a.size);
+        g->GetComponent<MeshRenderer>()->castShadows = false;
+        if (b.colliders) AddCollider(g);
+    }
+    if (!b.colliders) return;
+    // Nothing walks or drives off the world: tall enough that a jump cannot clear them; a flyer
+    // above them sees only fog.
+    const float ex = w / 2 + kApron, ez = d / 2 + kApron;
+    const float h = kBoundaryHeight, t = 2.0f;
+    const struct {
+        Vector3 at, size;
+    } walls[] = {{{-ex - t / 2, h / 2, 0}, {t, h, 2 * ez + 2 * t}},
+                 {{ex + t / 2, h / 2, 0}, {t, h, 2 * ez + 2 * t}},
+                 {{0, h / 2, -ez - t / 2}, {2 * ex, h, t}},
+                 {{0, h / 2, ez + t / 2}, {2 * ex, h, t}}};
+    for (const auto& wall : walls) {
+        GameObject* g = gen::Part(b.root, "Boundary", wall.at);
+        gen::AddBoxCollider(g, wall.size);
+    }
+}
+
+// Lane stripes of every street segment between crossings and zebra crossings at both ends,
+// merged into one mesh.
+void BuildLaneStripes(CityBuild& b) {
+    const Params& p = b.p;
+    auto stripes = std::make_shared<Mesh>();
+    stripes->name = "CityLaneStripes";
+    const MeshPtr dash = Primitives::Box({0.25f, 0.04f, 3.0f});
+    const MeshPtr bar = Primitives::Box({0.6f, 0.04f, 3.2f});
+    auto segment = [&](Vector3 from, Vector3 to) {
+        const Vector3 dir = glm::normalize(to - from);
+        const float len = glm::length(to - from);
+        const float yaw = std::atan2(dir.x, dir.z);
+        auto put = [&](const Mesh& piece, Vector3 at) {
+            stripes->Append(piece,
+                            glm::rotate(glm::translate(Matrix4(1.0f), at), yaw, Vector3(0, 1, 0)));
+        };
+        for (float s = 6.5f; s + 3 < len - 4; s += 6) put(*dash, from + dir * (s + 1.5f));
+        const Vector3 side(dir.z, 0, -dir.x);
+        for (float end : {2.0f, len - 2.0f})
+            for (float k = -p.street / 2 + 1.5f; k <= p.street / 2 - 1.5f; k += 1.4f)
+                put(*bar, from + dir * end + side * k);
+    };
+    const float yTop = 0.02f;
+    for (int i = 0; i <= p.bx; ++i)
+        for (int iz = 0; iz < p.bz; ++iz) {
+            const Vector3 bc = LocalBlockCenter(p, 0, iz);
+            const float x = LocalStreetCenter(p.bx, i, p);
+            segment({x, yTop, bc.z - p.block / 2}, {x, yTop, bc.z + p.block / 2});
+        }
+    for (int i = 0; i <= p.bz; ++i)
+        for (int ix = 0; ix < p.bx; ++ix) {
+            const Vector3 bc = LocalBlockCenter(p, ix, 0);
+            const float z = LocalStreetCenter(p.bz, i, p);
+            segment({bc.x - p.block / 2, yTop, z}, {bc.x + p.block / 2, yTop, z});
+        }
+    stripes->MarkChanged();
+    GameObject* s = gen::MeshPart(b.root, "LaneStripes", stripes,
+                                  b.mats.Plain("CityLaneStripe", "#ece6d6"), Vector3(0));
+    s->GetComponent<MeshRenderer>()->castShadows = false;
+}
+
+// Materials every block uses, made once per build.
+struct BlockMaterials {
+    MaterialPtr pavement, roof, prop;
+};
+
+BlockMaterials MakeBlockMaterials(CityBuild& b) {
+    BlockMaterials m;
+    m.pavement = Material::Create(Color{1, 1, 1, 1});
+    m.pavement->name = "CityPavement";
+    m.pavement->textures.push_back(PavementTexture());
+    m.pavement->tiling = {b.p.block / 3, b.p.block / 3};
+    m.roof = b.mats.Plain("CityRoof", "#857e76");
+    m.prop = b.mats.Plain("CityProp", "#ffffff");
+    return m;
+}
+
+// One building of a block: its tiers of walls with a roof slab on each, then roof details on
+// the top tier, kept inside its outline (placed by `roofSeed`).
+void BuildBuilding(CityBuild& b, Transform* block, const Vector3& blockCenter,
+                   const BuildingPlan& plan, uint64_t roofSeed, const BlockMaterials& m) {
+    GameObject* building = gen::Part(block, "Building", plan.center - blockCenter);
+    Transform* bld = building->transform();
+    float y = 0;
+    for (size_t ti = 0; ti < plan.tiers.size(); ++ti) {
+        const TierPlan& tier = plan.tiers[ti];
+        const float th = float(tier.floors) * kFloorHeight;
+        GameObject* walls =
+            gen::MeshPart(bld, ti == 0 ? "Base" : "Tier" + std::to_string(ti),
+                          tier.rounded ? UnitRoundedBox() : WallMesh(), b.mats.Wall(tier),
+                          {0, y + th / 2, 0}, Vector3(0), {tier.width, th, tier.depth});
+        if (b.colliders) AddCollider(walls);
+        y += th;
+        if (!tier.rounded)
+            gen::MeshPart(bld, "Roof", UnitBox(), m.roof, {0, y + 0.25f, 0}, Vector3(0),
+                          {tier.width + 0.5f, 0.5f, tier.depth + 0.5f});
+    }
+    gen::Rng rr(roofSeed);
+    const TierPlan& top = plan.tiers.back();
+    const float roofY = y + (top.rounded ? 0 : 0.5f);
+    auto onRoof = [&](float margin) {
+        return Vector3(rr.Range(-1.0f, 1.0f) * std::max(0.0f, top.width / 2 - margin), roofY,
+                       rr.Range(-1.0f, 1.0f) * std::max(0.0f, top.depth / 2 - margin));
+    };
+    for (int u = 0; u < plan.roofUnits && !top.rounded; ++u)
+        gen::MeshPart(bld, "RoofUnit", AirConditionerMesh(), m.prop, onRoof(1.5f),
+                      {0, float(rr.Range(0, 4)) * 90, 0});
+    if (plan.waterTank) gen::MeshPart(bld, "WaterTank", WaterTankMesh(), m.prop, onRoof(1.8f));
+    if (plan.antenna) gen::MeshPart(bld, "Antenna", AntennaMesh(), m.prop, {0, roofY, 0});
+}
+
+// Along the four kerbs of a block, facing the street: lamps and trees in turn, a bench now and
+// then. Spots stop short of the corners so crossings stay clear.
+void BuildStreetProps(CityBuild& b, Transform* block, int ix, int iz, const BlockMaterials& m) {
+    const Params& p = b.p;
+    const float curb = Curb(p);
+    gen::Rng pr(BlockSeed(p, ix, iz, 7));
+    const float edge = p.block / 2 - (p.sidewalk ? 0.9f : 0.6f);
+    const int spots = std::max(1, int((p.block - 6) / 9));
+    for (int side = 0; side < 4; ++side) {
+        const float yaw = float(side) * 90;  // 0: +z side
+        const Vector3 out(std::sin(yaw * math::kDeg2Rad), 0, std::cos(yaw * math::kDeg2Rad));
+        const Vector3 along(out.z, 0, -out.x);
+        for (int s = 0; s < spots; ++s) {
+            const float t = (float(s) + 0.5f) / float(spots) - 0.5f;
+            const Vector3 at = out * edge + along * (t * (p.block - 6)) + Vector3(0, curb, 0);
+            if ((s + side) % 2 == 0) {
+                GameObject* lamp =
+                    gen::MeshPart(block, "Lamp", LampMesh(), m.prop, at, {0, yaw, 0});
+                if (b.colliders) gen::AddBoxCollider(lamp, {0.3f, 5.6f, 0.3f}, {0, 2.8f, 0});
+            } else {
+                GameObject* tree = gen::MeshPart(block, "Tree", TreeMesh(), m.prop, at - out * 0.4f,
+                                                 {0, pr.Range(0.0f, 360.0f), 0});
+                if (b.colliders) gen::AddBoxCollider(tree, {0.4f, 2.2f, 0.4f}, {0, 1.1f, 0});
+            }
+            if (p.sidewalk && pr.Chance(0.25f))
+                gen::MeshPart(block, "Bench", BenchMesh(), m.prop, at - out * 1.4f + along * 2.5f,
+                              {0, yaw, 0});
+        }
+    }
+}
+
+// Every block in turn: its sidewalk slab, its buildings (as planned), its street props.
+void BuildBlocks(CityBuild& b) {
+    const Params& p = b.p;
+    const std::vector<BuildingPlan> plans = PlanBuildings(p);
+    const int lots = p.block >= 24 ? 2 : 1;
+    const size_t perBlock = size_t(lots * lots);
+    const BlockMaterials m = MakeBlockMaterials(b);
+    for (int iz = 0; iz < p.bz; ++iz)
+        for (int ix = 0; ix < p.bx; ++ix) {
+            const Vector3 bc = LocalBlockCenter(p, ix, iz);
+            GameObject* block =
+                gen::Part(b.root, "Block_" + std::to_string(ix) + "_" + std::to_string(iz), bc);
+            Transform* bt = block->transform();
+            if (p.sidewalk) {
+                const float curb = Curb(p);
+                GameObject* slab =
+                    gen::MeshPart(bt, "Sidewalk", UnitBox(), m.pavement, {0, curb / 2, 0},
+                                  Vector3(0), {p.block, curb, p.block});
+                slab->GetComponent<MeshRenderer>()->castShadows = false;
+                if (b.colliders) AddCollider(slab);
+            }
+            const size_t first = size_t(iz * p.bx + ix) * perBlock;
+            for (size_t k = 0; k < perBlock; ++k)
+                BuildBuilding(b, bt, bc, plans[first + k], BlockSeed(p, ix, iz, 100 + k), m);
+            if (b.props) BuildStreetProps(b, bt, ix, iz, m);
+        }
+}
+
 }  // namespace
 
 void CityGenerator::Reflect(TypeInfo& t) {
@@ -401,12 +611,12 @@ float CityGenerator::sizeZ() const {
 
 float CityGenerator::streetCenterX(int i) const {
     const Params p = Sanitized(*this);
-    return -Extent(p.bx, p) / 2 + p.street / 2 + float(i) * Pitch(p);
+    return LocalStreetCenter(p.bx, i, p);
 }
 
 float CityGenerator::streetCenterZ(int i) const {
     const Params p = Sanitized(*this);
-    return -Extent(p.bz, p) / 2 + p.street / 2 + float(i) * Pitch(p);
+    return LocalStreetCenter(p.bz, i, p);
 }
 
 Vector3 CityGenerator::BlockCenter(int ix, int iz) const {
@@ -461,202 +671,22 @@ int CityGenerator::buildingCount() const {
 }
 
 void CityGenerator::Build() {
-    const Params p = Sanitized(*this);
+    CityBuild build;
+    build.p = Sanitized(*this);
+    const Params& p = build.p;
     if (p.bx != blocksX || p.bz != blocksZ || p.block != blockSize || p.street != streetWidth)
         Log::Warning("CityGenerator '", gameObject()->name, "': blocks ", blocksX, "x", blocksZ,
                      " size ", blockSize, " street ", streetWidth, " adjusted to ", p.bx, "x", p.bz,
                      " size ", p.block, " street ", p.street);
     const int savedLayer = gameObject()->layer;
     gameObject()->layer = layer;  // parts take their parent's layer
-    GameObject* root = gen::Part(transform(), gen::kGeneratedName, Vector3(0));
+    build.root = gen::Part(transform(), gen::kGeneratedName, Vector3(0))->transform();
     gameObject()->layer = savedLayer;
-    Transform* rt = root->transform();
-    CityMaterials mats;
-    const float w = Extent(p.bx, p), d = Extent(p.bz, p);
-    const float curb = Curb(p);
-
-    // Ground: a box (not a plane) so bodies resting on it stay put; the streets are its top.
-    // Around it a sand-coloured apron that the fog swallows, so the city has an edge.
-    {
-        auto asphalt = Material::Create(Color{1, 1, 1, 1});
-        asphalt->name = "CityAsphalt";
-        asphalt->textures.push_back(AsphaltTexture());
-        asphalt->tiling = {w / 8, d / 8};
-        GameObject* ground =
-            gen::MeshPart(rt, "Ground", UnitBox(), asphalt, {0, -0.5f, 0}, Vector3(0), {w, 1, d});
-        if (colliders) AddCollider(ground);
-        ground->GetComponent<MeshRenderer>()->castShadows = false;
-        const MaterialPtr sand = mats.Plain("CityOutskirts", "#cfc3a6");
-        const float ax = w / 2 + kApron / 2, az = d / 2 + kApron / 2;
-        const struct {
-            Vector3 at, size;
-        } aprons[] = {{{-ax, -0.5f, 0}, {kApron, 1, d + 2 * kApron}},
-                      {{ax, -0.5f, 0}, {kApron, 1, d + 2 * kApron}},
-                      {{0, -0.5f, -az}, {w, 1, kApron}},
-                      {{0, -0.5f, az}, {w, 1, kApron}}};
-        for (const auto& a : aprons) {
-            GameObject* g =
-                gen::MeshPart(rt, "Outskirts", UnitBox(), sand, a.at, Vector3(0), a.size);
-            g->GetComponent<MeshRenderer>()->castShadows = false;
-            if (colliders) AddCollider(g);
-        }
-        // Invisible walls at the outer edge of the outskirts: nothing walks or drives off the
-        // world. Tall enough that a jump cannot clear them; a flyer above them sees only fog.
-        if (colliders) {
-            const float ex = w / 2 + kApron, ez = d / 2 + kApron;
-            const float h = kBoundaryHeight, t = 2.0f;
-            const struct {
-                Vector3 at, size;
-            } walls[] = {{{-ex - t / 2, h / 2, 0}, {t, h, 2 * ez + 2 * t}},
-                         {{ex + t / 2, h / 2, 0}, {t, h, 2 * ez + 2 * t}},
-                         {{0, h / 2, -ez - t / 2}, {2 * ex, h, t}},
-                         {{0, h / 2, ez + t / 2}, {2 * ex, h, t}}};
-            for (const auto& wall : walls) {
-                GameObject* g = gen::Part(rt, "Boundary", wall.at);
-                gen::AddBoxCollider(g, wall.size);
-            }
-        }
-    }
-
-    // Lane stripes of every street segment between crossings, merged into one mesh.
-    {
-        auto stripes = std::make_shared<Mesh>();
-        stripes->name = "CityLaneStripes";
-        const MeshPtr dash = Primitives::Box({0.25f, 0.04f, 3.0f});
-        const MeshPtr bar = Primitives::Box({0.6f, 0.04f, 3.2f});
-        auto segment = [&](Vector3 from, Vector3 to) {
-            const Vector3 dir = glm::normalize(to - from);
-            const float len = glm::length(to - from);
-            const float yaw = std::atan2(dir.x, dir.z);
-            auto put = [&](const Mesh& piece, Vector3 at) {
-                stripes->Append(
-                    piece, glm::rotate(glm::translate(Matrix4(1.0f), at), yaw, Vector3(0, 1, 0)));
-            };
-            for (float s = 6.5f; s + 3 < len - 4; s += 6) put(*dash, from + dir * (s + 1.5f));
-            // Zebra crossings at both ends, across the street.
-            const Vector3 side(dir.z, 0, -dir.x);
-            for (float end : {2.0f, len - 2.0f})
-                for (float k = -p.street / 2 + 1.5f; k <= p.street / 2 - 1.5f; k += 1.4f) {
-                    Vector3 at = from + dir * end + side * k;
-                    stripes->Append(*bar, glm::rotate(glm::translate(Matrix4(1.0f), at), yaw,
-                                                      Vector3(0, 1, 0)));
-                }
-        };
-        const float yTop = 0.02f;
-        for (int i = 0; i <= p.bx; ++i)
-            for (int iz = 0; iz < p.bz; ++iz) {
-                const Vector3 bc = LocalBlockCenter(p, 0, iz);
-                segment({streetCenterX(i), yTop, bc.z - p.block / 2},
-                        {streetCenterX(i), yTop, bc.z + p.block / 2});
-            }
-        for (int i = 0; i <= p.bz; ++i)
-            for (int ix = 0; ix < p.bx; ++ix) {
-                const Vector3 bc = LocalBlockCenter(p, ix, 0);
-                segment({bc.x - p.block / 2, yTop, streetCenterZ(i)},
-                        {bc.x + p.block / 2, yTop, streetCenterZ(i)});
-            }
-        stripes->MarkChanged();
-        GameObject* s = gen::MeshPart(rt, "LaneStripes", stripes,
-                                      mats.Plain("CityLaneStripe", "#ece6d6"), Vector3(0));
-        s->GetComponent<MeshRenderer>()->castShadows = false;
-    }
-
-    // Blocks: sidewalk slab, buildings, props.
-    const std::vector<BuildingPlan> plans = PlanBuildings(p);
-    const int lots = p.block >= 24 ? 2 : 1;
-    const size_t perBlock = size_t(lots * lots);
-    auto pavement = Material::Create(Color{1, 1, 1, 1});
-    pavement->name = "CityPavement";
-    pavement->textures.push_back(PavementTexture());
-    pavement->tiling = {p.block / 3, p.block / 3};
-    const MaterialPtr roofMat = mats.Plain("CityRoof", "#857e76");
-    const MaterialPtr propMat = mats.Plain("CityProp", "#ffffff");
-    for (int iz = 0; iz < p.bz; ++iz)
-        for (int ix = 0; ix < p.bx; ++ix) {
-            const Vector3 bc = LocalBlockCenter(p, ix, iz);
-            GameObject* block =
-                gen::Part(rt, "Block_" + std::to_string(ix) + "_" + std::to_string(iz), bc);
-            Transform* bt = block->transform();
-            if (p.sidewalk) {
-                GameObject* slab =
-                    gen::MeshPart(bt, "Sidewalk", UnitBox(), pavement, {0, curb / 2, 0}, Vector3(0),
-                                  {p.block, curb, p.block});
-                slab->GetComponent<MeshRenderer>()->castShadows = false;
-                if (colliders) AddCollider(slab);
-            }
-            const size_t first = size_t(iz * p.bx + ix) * perBlock;
-            for (size_t k = 0; k < perBlock; ++k) {
-                const BuildingPlan& plan = plans[first + k];
-                GameObject* building = gen::Part(bt, "Building", plan.center - bc);
-                Transform* bld = building->transform();
-                float y = 0;
-                for (size_t ti = 0; ti < plan.tiers.size(); ++ti) {
-                    const TierPlan& tier = plan.tiers[ti];
-                    const float th = float(tier.floors) * kFloorHeight;
-                    GameObject* walls =
-                        gen::MeshPart(bld, ti == 0 ? "Base" : "Tier" + std::to_string(ti),
-                                      tier.rounded ? UnitRoundedBox() : WallMesh(), mats.Wall(tier),
-                                      {0, y + th / 2, 0}, Vector3(0), {tier.width, th, tier.depth});
-                    if (colliders) AddCollider(walls);
-                    y += th;
-                    if (!tier.rounded)
-                        gen::MeshPart(bld, "Roof", UnitBox(), roofMat, {0, y + 0.25f, 0},
-                                      Vector3(0), {tier.width + 0.5f, 0.5f, tier.depth + 0.5f});
-                }
-                // Roof details on the top tier, kept inside its outline.
-                gen::Rng rr(BlockSeed(p, ix, iz, 100 + k));
-                const TierPlan& top = plan.tiers.back();
-                const float roofY = y + (top.rounded ? 0 : 0.5f);
-                auto onRoof = [&](float margin) {
-                    return Vector3(rr.Range(-1.0f, 1.0f) * std::max(0.0f, top.width / 2 - margin),
-                                   roofY,
-                                   rr.Range(-1.0f, 1.0f) * std::max(0.0f, top.depth / 2 - margin));
-                };
-                for (int u = 0; u < plan.roofUnits && !top.rounded; ++u)
-                    gen::MeshPart(bld, "RoofUnit", AirConditionerMesh(), propMat, onRoof(1.5f),
-                                  {0, float(rr.Range(0, 4)) * 90, 0});
-                if (plan.waterTank)
-                    gen::MeshPart(bld, "WaterTank", WaterTankMesh(), propMat, onRoof(1.8f));
-                if (plan.antenna)
-                    gen::MeshPart(bld, "Antenna", AntennaMesh(), propMat,
-                                  {0, y + (top.rounded ? 0 : 0.5f), 0});
-            }
-            if (!props) continue;
-            // Along the four kerbs, facing the street: lamps and trees in turn, a bench now and
-            // then. Spots stop short of the corners so crossings stay clear.
-            gen::Rng pr(BlockSeed(p, ix, iz, 7));
-            const float edge = p.block / 2 - (p.sidewalk ? 0.9f : 0.6f);
-            const int spots = std::max(1, int((p.block - 6) / 9));
-            for (int side = 0; side < 4; ++side) {
-                const float yaw = float(side) * 90;  // 0: +z side
-                const Vector3 out(std::sin(yaw * math::kDeg2Rad), 0,
-                                  std::cos(yaw * math::kDeg2Rad));
-                const Vector3 along(out.z, 0, -out.x);
-                for (int s = 0; s < spots; ++s) {
-                    const float t = (float(s) + 0.5f) / float(spots) - 0.5f;
-                    const Vector3 at =
-                        out * edge + along * (t * (p.block - 6)) + Vector3(0, curb, 0);
-                    const int kind = (s + side) % 2;
-                    if (kind == 0) {
-                        GameObject* lamp =
-                            gen::MeshPart(bt, "Lamp", LampMesh(), propMat, at, {0, yaw, 0});
-                        if (colliders) {
-                            gen::AddBoxCollider(lamp, {0.3f, 5.6f, 0.3f}, {0, 2.8f, 0});
-                        }
-                    } else {
-                        GameObject* tree =
-                            gen::MeshPart(bt, "Tree", TreeMesh(), propMat, at - out * 0.4f,
-                                          {0, pr.Range(0.0f, 360.0f), 0});
-                        if (colliders) {
-                            gen::AddBoxCollider(tree, {0.4f, 2.2f, 0.4f}, {0, 1.1f, 0});
-                        }
-                    }
-                    if (p.sidewalk && pr.Chance(0.25f))
-                        gen::MeshPart(bt, "Bench", BenchMesh(), propMat,
-                                      at - out * 1.4f + along * 2.5f, {0, yaw, 0});
-                }
-            }
-        }
+    build.colliders = colliders;
+    build.props = props;
+    BuildGround(build);
+    BuildLaneStripes(build);
+    BuildBlocks(build);
 }
 
 }  // namespace tf

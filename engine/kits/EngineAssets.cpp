@@ -1,12 +1,9 @@
 #include "engine/kits/EngineAssets.h"
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/anim/AnimAssets.h"
 #include "engine/audio/AudioClip.h"
@@ -16,6 +13,7 @@
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/ProceduralTexture.h"
+#include "engine/scene/ContentRoot.h"
 #include "engine/ui/Font.h"
 
 namespace tf {
@@ -24,10 +22,9 @@ namespace {
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
-// Caches are touched on the main thread only; the folder is read by Exists from any thread.
+// Caches are touched on the main thread only; Exists reads only the content root.
 struct State {
-    std::mutex dirMutex;
-    std::string dir = "content";
+    uint64_t rootGeneration = 0;  // the content root the caches were filled from
     std::map<std::string, MeshPtr> meshes;
     std::map<std::string, MaterialPtr> materials;
     std::map<std::string, TexturePtr> textures;
@@ -39,6 +36,17 @@ struct State {
 
 State& S() {
     static State s;
+    return s;
+}
+
+// The caches, emptied first if the content root changed since they were filled.
+State& Live() {
+    State& s = S();
+    const uint64_t generation = ContentRoot::Generation();
+    if (s.rootGeneration != generation) {
+        s.rootGeneration = generation;
+        EngineAssets::Clear();
+    }
     return s;
 }
 
@@ -62,31 +70,12 @@ bool SafeName(const std::string& name, std::string& error) {
     return ok;
 }
 
-std::string PathIn(const std::string& relative) {
-    return EngineAssets::contentDir() + "/" + relative;
-}
-
-bool IsFile(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
-
-bool ReadText(const std::string& path, std::string& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open";
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
 // Reads one JSON object with comments allowed; `error` names the file and what is wrong.
-bool ReadJsonObject(const std::string& path, Json& out, std::string& error) {
+bool ReadJsonObject(const ContentSource& content, const std::string& rel, Json& out,
+                    std::string& error) {
+    const std::string path = content.DisplayPath(rel);
     std::string text;
-    if (!ReadText(path, text, error)) return false;
+    if (!content.Read(rel, text, error)) return false;
     try {
         out = Json::parse(text, nullptr, true, true);
     } catch (const Json::parse_error& e) {
@@ -232,53 +221,46 @@ std::shared_ptr<T> Cached(std::map<std::string, std::shared_ptr<T>>& cache, cons
 
 }  // namespace
 
-void EngineAssets::SetContentDir(const std::string& dir) {
-    {
-        std::lock_guard lock(S().dirMutex);
-        if (S().dir == dir) return;
-        S().dir = dir;
-    }
-    Clear();
-}
-
-std::string EngineAssets::contentDir() {
-    std::lock_guard lock(S().dirMutex);
-    return S().dir;
-}
-
 MeshPtr EngineAssets::LoadMesh(const std::string& name, std::string& error) {
-    return Cached(S().meshes, name, error, [&]() -> MeshPtr {
+    return Cached(Live().meshes, name, error, [&]() -> MeshPtr {
         if (auto it = PrimitiveMakers().find(name); it != PrimitiveMakers().end()) {
             MeshPtr m = it->second();
             m->name = name;
             return m;
         }
-        const std::string file = PathIn("meshes/" + name + ".tfmesh");
-        if (!IsFile(file)) {
+        const auto content = ContentRoot::Get();
+        const std::string rel = "meshes/" + name + ".tfmesh";
+        const std::string file = content->DisplayPath(rel);
+        std::string text;
+        if (!content->Exists(rel)) {
             error = "no mesh \"" + name +
                     "\": not a primitive (box, sphere, cylinder, capsule, "
                     "cone, plane, roundedbox) and no " +
                     file;
             return nullptr;
         }
+        if (!content->Read(rel, text, error)) return nullptr;
         std::string why;
-        MeshPtr m = MeshFile::Load(file, &why);
+        MeshPtr m = MeshFile::Parse(text, file, &why);
         if (!m) error = why.empty() ? file + ": cannot load mesh" : why;
+        if (m) m->name = fs::path(rel).filename().string();
         return m;
     });
 }
 
 MaterialPtr EngineAssets::LoadMaterial(const std::string& name, std::string& error) {
-    return Cached(S().materials, name, error, [&]() -> MaterialPtr {
+    return Cached(Live().materials, name, error, [&]() -> MaterialPtr {
         // Models built in code share their materials through the library under the same names.
         if (MaterialPtr shared = MaterialLibrary::Get(name)) return shared;
-        const std::string file = PathIn("materials/" + name + ".json");
-        if (!IsFile(file)) {
+        const auto content = ContentRoot::Get();
+        const std::string rel = "materials/" + name + ".json";
+        const std::string file = content->DisplayPath(rel);
+        if (!content->Exists(rel)) {
             error = "no material \"" + name + "\": " + file + " does not exist";
             return nullptr;
         }
         Json j;
-        if (!ReadJsonObject(file, j, error)) return nullptr;
+        if (!ReadJsonObject(*content, rel, j, error)) return nullptr;
         MaterialPtr m = ParseMaterial(name, file, j, error);
         if (m) MaterialLibrary::Put(name, m);
         return m;
@@ -286,17 +268,22 @@ MaterialPtr EngineAssets::LoadMaterial(const std::string& name, std::string& err
 }
 
 TexturePtr EngineAssets::LoadTexture(const std::string& name, std::string& error) {
-    return Cached(S().textures, name, error, [&]() -> TexturePtr {
-        const std::string png = PathIn("textures/" + name + ".png");
-        const std::string desc = PathIn("textures/" + name + ".json");
+    return Cached(Live().textures, name, error, [&]() -> TexturePtr {
+        const auto content = ContentRoot::Get();
+        const std::string pngRel = "textures/" + name + ".png";
+        const std::string descRel = "textures/" + name + ".json";
+        const std::string png = content->DisplayPath(pngRel);
+        const std::string desc = content->DisplayPath(descRel);
         TexturePtr tex;
-        if (IsFile(png)) {
-            std::string why;
-            tex = PngFile::Load(png, &why);
+        if (content->Exists(pngRel)) {
+            std::string bytes, why;
+            if (!content->Read(pngRel, bytes, error)) return nullptr;
+            tex = PngFile::Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), png,
+                                  &why);
             if (!tex) error = why.empty() ? png + ": cannot load picture" : why;
-        } else if (IsFile(desc)) {
+        } else if (content->Exists(descRel)) {
             Json j;
-            if (ReadJsonObject(desc, j, error)) tex = ParseTextureFile(desc, j, error);
+            if (ReadJsonObject(*content, descRel, j, error)) tex = ParseTextureFile(desc, j, error);
         } else {
             error = "no texture \"" + name + "\": neither " + png + " nor " + desc + " exists";
         }
@@ -306,14 +293,18 @@ TexturePtr EngineAssets::LoadTexture(const std::string& name, std::string& error
 }
 
 std::shared_ptr<Font> EngineAssets::LoadFont(const std::string& name, std::string& error) {
-    return Cached(S().fonts, name, error, [&]() -> std::shared_ptr<tf::Font> {
-        const std::string file = PathIn("fonts/" + name + ".ttf");
-        if (!IsFile(file)) {
+    return Cached(Live().fonts, name, error, [&]() -> std::shared_ptr<tf::Font> {
+        const auto content = ContentRoot::Get();
+        const std::string rel = "fonts/" + name + ".ttf";
+        const std::string file = content->DisplayPath(rel);
+        std::string bytes;
+        if (!content->Exists(rel)) {
             error = "no font \"" + name + "\": " + file + " does not exist";
             return nullptr;
         }
+        if (!content->Read(rel, bytes, error)) return nullptr;
         std::string why;
-        auto f = tf::Font::Load(file, &why);
+        auto f = tf::Font::FromBytes(std::move(bytes), file, &why);
         if (!f) error = why.empty() ? file + ": cannot load font" : why;
         return f;
     });
@@ -321,30 +312,36 @@ std::shared_ptr<Font> EngineAssets::LoadFont(const std::string& name, std::strin
 
 std::shared_ptr<const AudioClip> EngineAssets::LoadClip(const std::string& name,
                                                         std::string& error) {
-    return Cached(S().clips, name, error, [&]() -> std::shared_ptr<const AudioClip> {
-        std::string file = PathIn("audio/" + name + ".wav");
-        if (!IsFile(file)) file = PathIn("audio/" + name + ".ogg");
-        if (!IsFile(file)) {
-            error =
-                "no audio clip \"" + name + "\": no " + PathIn("audio/" + name) + ".wav or .ogg";
+    return Cached(Live().clips, name, error, [&]() -> std::shared_ptr<const AudioClip> {
+        const auto content = ContentRoot::Get();
+        std::string rel = "audio/" + name + ".wav";
+        if (!content->Exists(rel)) rel = "audio/" + name + ".ogg";
+        if (!content->Exists(rel)) {
+            error = "no audio clip \"" + name + "\": no " + content->DisplayPath("audio/" + name) +
+                    ".wav or .ogg";
             return nullptr;
         }
+        const std::string file = content->DisplayPath(rel);
+        std::string bytes;
+        if (!content->Read(rel, bytes, error)) return nullptr;
         std::string why;
-        auto c = LoadAudioClipFile(file, &why);
+        auto c = DecodeAudioClip({bytes.begin(), bytes.end()}, file, &why);
         if (!c) error = why.empty() ? file + ": cannot load audio" : why;
         return c;
     });
 }
 
 std::shared_ptr<AudioMixer> EngineAssets::LoadMixer(const std::string& name, std::string& error) {
-    return Cached(S().mixers, name, error, [&]() -> std::shared_ptr<AudioMixer> {
-        const std::string file = PathIn("audio/" + name + ".mixer.json");
+    return Cached(Live().mixers, name, error, [&]() -> std::shared_ptr<AudioMixer> {
+        const auto content = ContentRoot::Get();
+        const std::string rel = "audio/" + name + ".mixer.json";
+        const std::string file = content->DisplayPath(rel);
         std::string text;
-        if (!IsFile(file)) {
+        if (!content->Exists(rel)) {
             error = "no mixer \"" + name + "\": " + file + " does not exist";
             return nullptr;
         }
-        if (!ReadText(file, text, error)) return nullptr;
+        if (!content->Read(rel, text, error)) return nullptr;
         std::string why;
         auto m = AudioMixer::Parse(text, file, &why);
         if (!m) error = why.empty() ? file + ": cannot parse mixer" : why;
@@ -354,35 +351,38 @@ std::shared_ptr<AudioMixer> EngineAssets::LoadMixer(const std::string& name, std
 
 std::shared_ptr<const AnimatorController> EngineAssets::LoadController(const std::string& name,
                                                                        std::string& error) {
-    return Cached(S().controllers, name, error, [&]() -> std::shared_ptr<const AnimatorController> {
-        const std::string file = PathIn(name + ".controller.json");
-        std::string text;
-        if (!IsFile(file)) {
-            error = "no animator controller \"" + name + "\": " + file + " does not exist";
-            return nullptr;
-        }
-        if (!ReadText(file, text, error)) return nullptr;
-        std::string why;
-        auto c = ParseAnimatorController(text, file, &why);
-        if (!c) error = why.empty() ? file + ": cannot parse controller" : why;
-        return c;
-    });
+    return Cached(
+        Live().controllers, name, error, [&]() -> std::shared_ptr<const AnimatorController> {
+            const auto content = ContentRoot::Get();
+            const std::string rel = name + ".controller.json";
+            const std::string file = content->DisplayPath(rel);
+            std::string text;
+            if (!content->Exists(rel)) {
+                error = "no animator controller \"" + name + "\": " + file + " does not exist";
+                return nullptr;
+            }
+            if (!content->Read(rel, text, error)) return nullptr;
+            std::string why;
+            auto c = ParseAnimatorController(text, file, &why);
+            if (!c) error = why.empty() ? file + ": cannot parse controller" : why;
+            return c;
+        });
 }
 
 bool EngineAssets::Exists(const std::string& kind, const std::string& name) {
     std::string ignored;
     if (!SafeName(name, ignored)) return false;
+    const auto content = ContentRoot::Get();
+    auto has = [&](const std::string& rel) { return content->Exists(rel); };
     if (kind == "mesh")
-        return PrimitiveMakers().count(name) > 0 || IsFile(PathIn("meshes/" + name + ".tfmesh"));
-    if (kind == "material") return IsFile(PathIn("materials/" + name + ".json"));
+        return PrimitiveMakers().count(name) > 0 || has("meshes/" + name + ".tfmesh");
+    if (kind == "material") return has("materials/" + name + ".json");
     if (kind == "texture")
-        return IsFile(PathIn("textures/" + name + ".png")) ||
-               IsFile(PathIn("textures/" + name + ".json"));
-    if (kind == "font") return IsFile(PathIn("fonts/" + name + ".ttf"));
-    if (kind == "audioclip")
-        return IsFile(PathIn("audio/" + name + ".wav")) || IsFile(PathIn("audio/" + name + ".ogg"));
-    if (kind == "mixer") return IsFile(PathIn("audio/" + name + ".mixer.json"));
-    if (kind == "animator") return IsFile(PathIn(name + ".controller.json"));
+        return has("textures/" + name + ".png") || has("textures/" + name + ".json");
+    if (kind == "font") return has("fonts/" + name + ".ttf");
+    if (kind == "audioclip") return has("audio/" + name + ".wav") || has("audio/" + name + ".ogg");
+    if (kind == "mixer") return has("audio/" + name + ".mixer.json");
+    if (kind == "animator") return has(name + ".controller.json");
     return false;
 }
 

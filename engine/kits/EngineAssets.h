@@ -1,6 +1,7 @@
-// Engine assets by name from the content folder, shared: every user of a name gets the same
-// object (a material re-skinned through one renderer re-skins all of them). Scene data reaches
-// them through the asset kinds RegisterEngineTypes installs; code may ask here directly.
+// Engine assets by name from the content root (ContentRoot: a folder, or files in memory),
+// shared: every user of a name gets the same object (a material re-skinned through one renderer
+// re-skins all of them). Scene data reaches them through the asset kinds RegisterKitTypes
+// installs; code may ask here directly. A change of content root forgets what was loaded.
 //
 //   mesh       "box", "sphere", "cylinder", "capsule", "cone", "plane", "roundedbox" (unit-sized
 //              primitives), else meshes/NAME.tfmesh
@@ -31,10 +32,6 @@ class Font;
 
 class EngineAssets {
 public:
-    // Changing the folder forgets what was loaded from the previous one.
-    static void SetContentDir(const std::string& dir);
-    static std::string contentDir();
-
     // Null with `error` set ("<file>: <what>") when the asset cannot be loaded.
     static MeshPtr LoadMesh(const std::string& name, std::string& error);
     static MaterialPtr LoadMaterial(const std::string& name, std::string& error);

@@ -1,6 +1,6 @@
-// Static box colliders for generated geometry, behind a header that pulls in no render or
-// physics types: the physics and render headers each define a `Bounds`, so no translation unit
-// may include both, and generators mostly deal with renderers.
+// Static box colliders for generated geometry. Generators mostly build renderers; this small
+// header lets them add and count colliders without every generator including the physics
+// module's headers.
 #pragma once
 
 #include "engine/core/GameObject.h"

@@ -1,7 +1,26 @@
-// Scene-data descriptions of the minimap and traffic entry points.
+// Scene-data descriptions of the minimap and traffic entry points, and the registration of every
+// kit component and of the engine asset kinds scene data names.
+#include "engine/kits/KitReflect.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/kits/BasicBehaviour.h"
+#include "engine/kits/CharacterMotor.h"
+#include "engine/kits/CityGenerator.h"
+#include "engine/kits/EngineAssets.h"
+#include "engine/kits/HeroModels.h"
+#include "engine/kits/LanguageButton.h"
 #include "engine/kits/Minimap.h"
+#include "engine/kits/ObjectActivator.h"
+#include "engine/kits/OnScreenBridge.h"
+#include "engine/kits/OrbitCameraRig.h"
+#include "engine/kits/OrbitingCamera.h"
 #include "engine/kits/Traffic.h"
+#include "engine/scene/AssetRef.h"
 #include "engine/scene/TypeInfo.h"
+#include "engine/ui/Font.h"
 
 namespace tf {
 
@@ -16,6 +35,59 @@ void TrafficManager::Reflect(TypeInfo& t) {
 
 void TrafficSpawner::Reflect(TypeInfo& t) {
     t.Field("player", &TrafficSpawner::player);
+}
+
+namespace {
+
+// Kinds whose loaders hand out const assets (clips, controllers): AssetRef<const T> holds them.
+template <class T, class Load>
+void Kind(Load load) {
+    AssetRegistry::RegisterKind(
+        AssetKindOf<T>(),
+        [load](const std::string& name, std::string& error) -> std::shared_ptr<void> {
+            return std::const_pointer_cast<std::remove_const_t<T>>(load(name, error));
+        },
+        [](const std::string& name) { return EngineAssets::Exists(AssetKindOf<T>(), name); });
+}
+
+void RegisterAssetKinds() {
+    Kind<Mesh>(&EngineAssets::LoadMesh);
+    Kind<Material>(&EngineAssets::LoadMaterial);
+    Kind<Texture>(&EngineAssets::LoadTexture);
+    Kind<Font>(&EngineAssets::LoadFont);
+    Kind<const AudioClip>(&EngineAssets::LoadClip);
+    Kind<AudioMixer>(&EngineAssets::LoadMixer);
+    Kind<const AnimatorController>(&EngineAssets::LoadController);
+}
+
+}  // namespace
+
+void RegisterKitTypes() {
+    static const bool once = [] {
+        // UI bridges of the on-screen controls
+        TypeRegistry::Register<OnScreenStick>();
+        TypeRegistry::Register<OnScreenButton>();
+        // third-person movement and cameras
+        TypeRegistry::Register<CharacterMotor>();
+        TypeRegistry::Register<BasicBehaviour>();
+        TypeRegistry::Register<OrbitCameraRig>();
+        TypeRegistry::Register<OrbitingCamera>();
+        // city life and the HUD's map
+        TypeRegistry::Register<Minimap>();
+        TypeRegistry::Register<TrafficManager>();
+        TypeRegistry::Register<TrafficSpawner>();
+        // small scene helpers
+        TypeRegistry::Register<ObjectActivator>();
+        TypeRegistry::Register<LanguageButton>();
+        // generators
+        TypeRegistry::Register<CityGenerator>();
+        TypeRegistry::Register<RobotModel>();
+        TypeRegistry::Register<VehicleModel>();
+        TypeRegistry::Register<AnimalModel>();
+        RegisterAssetKinds();
+        return true;
+    }();
+    (void)once;
 }
 
 }  // namespace tf

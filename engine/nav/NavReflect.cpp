@@ -1,4 +1,6 @@
 // Scene-data description of the navigation agent.
+#include "engine/nav/NavReflect.h"
+
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/scene/TypeInfo.h"
 
@@ -17,6 +19,14 @@ void NavMeshAgent::Reflect(TypeInfo& t) {
     t.Field("areaMask", &NavMeshAgent::areaMask);
     t.Method("ResetPath", &NavMeshAgent::ResetPath);
     t.Method("SetIsStopped", &NavMeshAgent::SetIsStopped);
+}
+
+void RegisterNavTypes() {
+    static const bool once = [] {
+        TypeRegistry::Register<NavMeshAgent>();
+        return true;
+    }();
+    (void)once;
 }
 
 }  // namespace tf

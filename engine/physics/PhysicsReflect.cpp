@@ -1,11 +1,15 @@
 // Scene-data descriptions of the physics components. Fields point at the members the setters
 // guard: loading happens before OnEnable, which builds the body or shape from them.
+#include "engine/physics/PhysicsReflect.h"
+
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/scene/EnumInfo.h"
 #include "engine/scene/TypeInfo.h"
 
 namespace tf {
@@ -56,6 +60,29 @@ void Rigidbody::Reflect(TypeInfo& t) {
     t.Field("freezeRotation", &Rigidbody::m_freezeRotation);
     t.Field("velocity", &Rigidbody::m_velocity);
     t.Field("angularVelocity", &Rigidbody::m_angularVelocity);
+}
+
+void RegisterPhysicsTypes() {
+    static const bool once = [] {
+        EnumRegistry::Register<ForceMode>("ForceMode",
+                                          {{"Force", ForceMode::Force},
+                                           {"Acceleration", ForceMode::Acceleration},
+                                           {"Impulse", ForceMode::Impulse},
+                                           {"VelocityChange", ForceMode::VelocityChange}});
+        EnumRegistry::Register<QueryTriggerInteraction>(
+            "QueryTriggerInteraction", {{"UseGlobal", QueryTriggerInteraction::UseGlobal},
+                                        {"Ignore", QueryTriggerInteraction::Ignore},
+                                        {"Collide", QueryTriggerInteraction::Collide}});
+        TypeRegistry::Register<Collider>();
+        TypeRegistry::Register<BoxCollider>();
+        TypeRegistry::Register<SphereCollider>();
+        TypeRegistry::Register<CapsuleCollider>();
+        TypeRegistry::Register<MeshCollider>();
+        TypeRegistry::Register<CharacterController>();
+        TypeRegistry::Register<Rigidbody>();
+        return true;
+    }();
+    (void)once;
 }
 
 }  // namespace tf

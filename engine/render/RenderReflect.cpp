@@ -1,9 +1,12 @@
 // Scene-data descriptions of the render components. Meshes and materials are named in scene
 // data ("box", "Steel") and handed to the pointer fields by MeshRenderer::OnEnable.
+#include "engine/render/RenderReflect.h"
+
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/scene/EnumInfo.h"
 #include "engine/scene/TypeInfo.h"
 
 namespace tf {
@@ -67,6 +70,32 @@ void ParticleSystem::Reflect(TypeInfo& t) {
                                         }});
     t.Method("Clear", &ParticleSystem::Clear);
     t.Method("Emit", &ParticleSystem::Emit);
+}
+
+void RegisterRenderTypes() {
+    static const bool once = [] {
+        EnumRegistry::Register<CameraClear>("CameraClear", {{"Sky", CameraClear::Sky},
+                                                            {"SolidColor", CameraClear::SolidColor},
+                                                            {"DepthOnly", CameraClear::DepthOnly}});
+        EnumRegistry::Register<LightShadows>("LightShadows", {{"None", LightShadows::None},
+                                                              {"Blob", LightShadows::Blob},
+                                                              {"Soft", LightShadows::Soft}});
+        EnumRegistry::Register<BlendMode>("BlendMode", {{"Opaque", BlendMode::Opaque},
+                                                        {"Alpha", BlendMode::Alpha},
+                                                        {"Additive", BlendMode::Additive}});
+        EnumRegistry::Register<TextureFilter>(
+            "TextureFilter",
+            {{"Linear", TextureFilter::Linear}, {"Nearest", TextureFilter::Nearest}});
+        EnumRegistry::Register<TextureWrap>(
+            "TextureWrap", {{"Repeat", TextureWrap::Repeat}, {"Clamp", TextureWrap::Clamp}});
+        TypeRegistry::Register<MeshFilter>();
+        TypeRegistry::Register<MeshRenderer>();
+        TypeRegistry::Register<Camera>();
+        TypeRegistry::Register<Light>();
+        TypeRegistry::Register<ParticleSystem>();
+        return true;
+    }();
+    (void)once;
 }
 
 }  // namespace tf

@@ -1,6 +1,9 @@
 #include "engine/scene/TypeInfo.h"
 
 #include <map>
+#include <set>
+
+#include "engine/core/Log.h"
 
 namespace tf {
 namespace {
@@ -8,6 +11,8 @@ namespace {
 struct Types {
     std::mutex mutex;
     std::map<std::string, std::unique_ptr<TypeInfo>> byName;
+    std::set<std::string> claimed;
+    std::vector<std::string> doubles;
 };
 
 Types& Reg() {
@@ -66,6 +71,21 @@ const TypeInfo* TypeRegistry::Find(const std::string& name) {
     std::lock_guard lock(Reg().mutex);
     auto it = Reg().byName.find(name);
     return it == Reg().byName.end() ? nullptr : it->second.get();
+}
+
+bool TypeRegistry::Claim(const std::string& name) {
+    {
+        std::lock_guard lock(Reg().mutex);
+        if (Reg().claimed.insert(name).second) return true;
+        Reg().doubles.push_back(name);
+    }
+    Log::Error("type registry: \"", name, "\" is registered twice");
+    return false;
+}
+
+std::vector<std::string> TypeRegistry::DoubleRegistrations() {
+    std::lock_guard lock(Reg().mutex);
+    return Reg().doubles;
 }
 
 std::vector<const TypeInfo*> TypeRegistry::All() {

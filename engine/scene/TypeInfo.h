@@ -154,15 +154,25 @@ private:
 // lookups are safe from any thread afterwards (the loader's worker reads it).
 class TypeRegistry {
 public:
-    // Registers component type T (name T::kTypeName) with its T::Reflect, once; an abstract T
-    // is registered without a factory (a base others derive from). Returns the description.
+    // Registers component type T (name T::kTypeName) with its T::Reflect; an abstract T is
+    // registered without a factory (a base others derive from). Returns the description.
+    // Each type has one owner that registers it: a second Register of the same name means two
+    // registration lists claim it, and is logged and listed by DoubleRegistrations().
     template <class T>
     static const TypeInfo& Register();
+    // Makes T known without claiming it (how a derived type brings in its base): the owner's
+    // Register later is not a double registration.
+    template <class T>
+    static const TypeInfo& Ensure();
     static const TypeInfo* Find(const std::string& name);
     static std::vector<const TypeInfo*> All();
+    // Names registered more than once since start-up, in the order it happened.
+    static std::vector<std::string> DoubleRegistrations();
 
 private:
     static const TypeInfo& Insert(std::unique_ptr<TypeInfo> info);
+    // Records that `name` is registered by its owner; false (and logged) if it already was.
+    static bool Claim(const std::string& name);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -365,12 +375,18 @@ TypeInfo& TypeInfo::Method(const std::string& name, void (C::*method)(A)) {
 
 template <class B>
 TypeInfo& TypeInfo::Base() {
-    TypeRegistry::Register<B>();
+    TypeRegistry::Ensure<B>();
     return Base(B::kTypeName);
 }
 
 template <class T>
 const TypeInfo& TypeRegistry::Register() {
+    Claim(T::kTypeName);
+    return Ensure<T>();
+}
+
+template <class T>
+const TypeInfo& TypeRegistry::Ensure() {
     static_assert(std::is_base_of_v<Component, T>, "TypeRegistry holds component types");
     if (const TypeInfo* existing = Find(T::kTypeName)) return *existing;
     auto info = std::make_unique<TypeInfo>(T::kTypeName, true);

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "engine/core/Log.h"
+#include "engine/scene/ContentRoot.h"
 
 #ifndef TRIFORM_SOURCE_CONTENT_DIR
 #define TRIFORM_SOURCE_CONTENT_DIR "content"
@@ -15,8 +16,6 @@
 
 namespace tf {
 namespace {
-
-std::string g_contentDir;
 
 struct Range {
     int first, count;
@@ -68,30 +67,37 @@ std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {
         if (error) *error = path + ": cannot open font";
         return nullptr;
     }
+    return FromBytes(
+        std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), path,
+        error);
+}
+
+std::shared_ptr<Font> Font::FromBytes(std::string bytes, const std::string& origin,
+                                      std::string* error) {
     std::shared_ptr<Font> font(new Font());
-    font->m_path = path;
-    font->m_data.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    font->m_path = origin;
+    font->m_data.assign(bytes.begin(), bytes.end());
     font->m_info = std::make_unique<Info>();
+    if (font->m_data.size() < 12) {
+        if (error) *error = origin + ": not a TrueType font";
+        return nullptr;
+    }
     const int offset = stbtt_GetFontOffsetForIndex(font->m_data.data(), 0);
-    if (font->m_data.size() < 12 || offset < 0 ||
-        !stbtt_InitFont(&font->m_info->info, font->m_data.data(), offset)) {
-        if (error) *error = path + ": not a TrueType font";
+    if (offset < 0 || !stbtt_InitFont(&font->m_info->info, font->m_data.data(), offset)) {
+        if (error) *error = origin + ": not a TrueType font";
         return nullptr;
     }
     return font;
 }
 
-void Font::SetContentDir(const std::string& dir) {
-    g_contentDir = dir;
-}
-
 std::shared_ptr<Font> Font::Default() {
     static std::shared_ptr<Font> font = [] {
-        std::string error;
-        for (const std::string& dir : {g_contentDir, std::string(TRIFORM_SOURCE_CONTENT_DIR)}) {
-            if (dir.empty()) continue;
-            if (auto f = Load(dir + "/fonts/DejaVuSans.ttf", &error)) return f;
-        }
+        const std::string rel = "fonts/DejaVuSans.ttf";
+        const auto content = ContentRoot::Get();
+        std::string bytes, error;
+        if (content->Read(rel, bytes, error))
+            if (auto f = FromBytes(std::move(bytes), content->DisplayPath(rel), &error)) return f;
+        if (auto f = Load(std::string(TRIFORM_SOURCE_CONTENT_DIR) + "/" + rel, &error)) return f;
         Log::Error("UI font: ", error);
         return std::shared_ptr<Font>();
     }();

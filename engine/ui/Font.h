@@ -30,10 +30,12 @@ class Font {
 public:
     static constexpr const char* kAssetKind = "font";
     static std::shared_ptr<Font> Load(const std::string& path, std::string* error);
-    // The bundled font (loaded once); null with an error logged if it cannot be read.
+    // A font from the bytes of a TrueType file; `origin` names it in messages and path().
+    static std::shared_ptr<Font> FromBytes(std::string bytes, const std::string& origin,
+                                           std::string* error);
+    // The bundled font, loaded once: fonts/DejaVuSans.ttf through the content root, else from
+    // the source tree's content folder; null with an error logged if neither can be read.
     static std::shared_ptr<Font> Default();
-    // Where Default() looks first (a content folder); else the source tree's content folder.
-    static void SetContentDir(const std::string& dir);
 
     ~Font();
     // The atlas baked for the size bucket nearest above `pixelSize`.

@@ -1,5 +1,8 @@
 // Scene-data descriptions of the UI components. An Image's fill kind is "imageType" in scene
 // data, since "type" names the component itself.
+#include "engine/ui/UiReflect.h"
+
+#include "engine/scene/EnumInfo.h"
 #include "engine/scene/TypeInfo.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -111,5 +114,50 @@ void Mask::Reflect(TypeInfo& t) {
 }
 
 void RectMask2D::Reflect(TypeInfo&) {}
+
+void RegisterUiTypes() {
+    static const bool once = [] {
+        EnumRegistry::Register<CanvasScaleMode>(
+            "CanvasScaleMode", {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
+                                {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize}});
+        EnumRegistry::Register<TextAnchor>("TextAnchor",
+                                           {{"UpperLeft", TextAnchor::UpperLeft},
+                                            {"UpperCenter", TextAnchor::UpperCenter},
+                                            {"UpperRight", TextAnchor::UpperRight},
+                                            {"MiddleLeft", TextAnchor::MiddleLeft},
+                                            {"MiddleCenter", TextAnchor::MiddleCenter},
+                                            {"MiddleRight", TextAnchor::MiddleRight},
+                                            {"LowerLeft", TextAnchor::LowerLeft},
+                                            {"LowerCenter", TextAnchor::LowerCenter},
+                                            {"LowerRight", TextAnchor::LowerRight}});
+        EnumRegistry::Register<ImageType>(
+            "ImageType", {{"Simple", ImageType::Simple}, {"Filled", ImageType::Filled}});
+        EnumRegistry::Register<FillMethod>("FillMethod", {{"Horizontal", FillMethod::Horizontal},
+                                                          {"Vertical", FillMethod::Vertical},
+                                                          {"Radial360", FillMethod::Radial360}});
+        EnumRegistry::Register<SliderDirection>("SliderDirection",
+                                                {{"LeftToRight", SliderDirection::LeftToRight},
+                                                 {"RightToLeft", SliderDirection::RightToLeft},
+                                                 {"BottomToTop", SliderDirection::BottomToTop},
+                                                 {"TopToBottom", SliderDirection::TopToBottom}});
+        EnumRegistry::Register<MovementType>("MovementType",
+                                             {{"Unrestricted", MovementType::Unrestricted},
+                                              {"Elastic", MovementType::Elastic},
+                                              {"Clamped", MovementType::Clamped}});
+        TypeRegistry::Register<RectTransform>();
+        TypeRegistry::Register<Canvas>();
+        TypeRegistry::Register<Graphic>();
+        TypeRegistry::Register<Text>();
+        TypeRegistry::Register<Image>();
+        TypeRegistry::Register<Selectable>();
+        TypeRegistry::Register<Button>();
+        TypeRegistry::Register<Slider>();
+        TypeRegistry::Register<ScrollRect>();
+        TypeRegistry::Register<Mask>();
+        TypeRegistry::Register<RectMask2D>();
+        return true;
+    }();
+    (void)once;
+}
 
 }  // namespace tf

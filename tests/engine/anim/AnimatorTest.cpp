@@ -2,6 +2,7 @@
 
 #include "AnimFixtures.h"
 #include "engine/anim/Animator.h"
+#include "engine/scene/ContentRoot.h"
 
 using namespace tf;
 using namespace animtest;
@@ -157,7 +158,7 @@ TEST_F(AnimatorFixture, InstantiatedCopyHasItsOwnState) {
 TEST(AnimatorMissingController, LogsOnceAndDoesNothing) {
     World world;
     LogCapture log;
-    AnimAssets::SetContentDir(::testing::TempDir() + "/no-such-content");
+    ContentRoot::SetDirectory(::testing::TempDir() + "/no-such-content");
     auto* a = GameObject::Create("Cat")->AddComponent<Animator>();
     a->controller = "cat/cat";
     a->SetBool("Walk", true);
@@ -168,7 +169,7 @@ TEST(AnimatorMissingController, LogsOnceAndDoesNothing) {
         1);
     EXPECT_EQ(log.Count("Animator on 'Cat' has no controller; parameter 'Walk' ignored"), 1);
     EXPECT_EQ(a->currentStateName(), "");
-    AnimAssets::SetContentDir(TRIFORM_CONTENT_DIR);
+    ContentRoot::SetDirectory(TRIFORM_CONTENT_DIR);
 }
 
 // --- exit time and cross-fade -------------------------------------------------------------------

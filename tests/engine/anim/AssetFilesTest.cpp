@@ -5,6 +5,7 @@
 
 #include "AnimFixtures.h"
 #include "engine/anim/Animator.h"
+#include "engine/scene/ContentRoot.h"
 
 using namespace tf;
 using namespace animtest;
@@ -19,7 +20,7 @@ TEST(AnimAssetFiles, ControllerLoadsItsClipsFromTheContentFolder) {
         << R"({"length": 0.2, "events": [{"time": 0.1, "function": "OnAttack", "int": 7}]})";
     std::ofstream(dir / "robot/robot.controller.json")
         << R"({"states": [{"name": "Wave", "clip": "robot/wave"}]})";
-    AnimAssets::SetContentDir(dir.string());
+    ContentRoot::SetDirectory(dir.string());
 
     World world;
     std::vector<Heard> heard;
@@ -32,7 +33,7 @@ TEST(AnimAssetFiles, ControllerLoadsItsClipsFromTheContentFolder) {
     world.Step(0.05f);
     EXPECT_EQ(heard, (std::vector<Heard>{{"OnAttack 7", 2}}));
     EXPECT_EQ(AnimAssets::Clip("robot/wave")->name, "wave");
-    AnimAssets::SetContentDir(TRIFORM_CONTENT_DIR);
+    ContentRoot::SetDirectory(TRIFORM_CONTENT_DIR);
 }
 
 TEST(AnimAssetFiles, BadContentIsRejectedWithFileAndPlace) {

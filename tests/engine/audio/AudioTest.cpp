@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundEffects.h"
 #include "engine/core/World.h"
+#include "engine/scene/ContentRoot.h"
 
 using namespace tf;
 
@@ -308,7 +309,7 @@ TEST(AudioClipFiles, RejectsBadFilesWithTheReason) {
 
 // The generated sounds of the game load and have the lengths they are made with.
 TEST(AudioClipFiles, GeneratedContentSoundsLoad) {
-    AudioAssets::SetContentDir(TRIFORM_CONTENT_DIR);
+    ContentRoot::SetDirectory(TRIFORM_CONTENT_DIR);
     for (const char* name :
          {"audio/click", "audio/explosion", "audio/music_menu", "audio/music_play"}) {
         auto c = AudioAssets::Clip(name);
@@ -324,7 +325,7 @@ TEST(AudioClipFiles, GeneratedContentSoundsLoad) {
 namespace {
 
 TEST(AudioContent, MasterMixerAssetExposesTheGameParameters) {
-    AudioAssets::SetContentDir(TRIFORM_CONTENT_DIR);
+    ContentRoot::SetDirectory(TRIFORM_CONTENT_DIR);
     auto m = AudioAssets::Mixer("audio/Master");
     ASSERT_TRUE(m);
     for (const char* p : {"MasterVol", "MusicVol", "SoundVol"})

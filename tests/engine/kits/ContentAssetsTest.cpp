@@ -2,7 +2,6 @@
 #include <filesystem>
 
 #include "engine/kits/EngineAssets.h"
-#include "engine/kits/EngineTypes.h"
 #include "engine/scene/AssetRef.h"
 #include "tests/engine/kits/KitsFixture.h"
 
@@ -19,7 +18,8 @@ std::vector<std::string> NamesIn(const std::string& folder, const std::string& e
 }
 
 TEST(ContentAssets, EveryMaterialAndTextureFileLoads) {
-    RegisterEngineTypes(TRIFORM_CONTENT_DIR);
+    ContentRoot::SetDirectory(TRIFORM_CONTENT_DIR);
+    RegisterEngineModules();
     const auto materials = NamesIn("materials", ".json");
     EXPECT_FALSE(materials.empty());
     for (const std::string& name : materials) {
@@ -36,7 +36,8 @@ TEST(ContentAssets, EveryMaterialAndTextureFileLoads) {
 }
 
 TEST(ContentAssets, PrimitivesExistAndUnsafeNamesDoNot) {
-    RegisterEngineTypes(TRIFORM_CONTENT_DIR);
+    ContentRoot::SetDirectory(TRIFORM_CONTENT_DIR);
+    RegisterEngineModules();
     for (const char* p : {"box", "sphere", "cylinder", "capsule", "cone", "plane", "roundedbox"}) {
         std::string error;
         MeshPtr m = EngineAssets::LoadMesh(p, error);

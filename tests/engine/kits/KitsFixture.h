@@ -1,5 +1,5 @@
 // A world whose scene manager reads scenes held in memory, with engine assets (materials,
-// textures, clips) in a scratch content folder on disk that RegisterEngineTypes points at.
+// textures, clips) in a scratch content folder on disk that is the content root.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,10 +12,19 @@
 #include <memory>
 #include <string>
 
+#include "engine/anim/AnimReflect.h"
+#include "engine/audio/AudioReflect.h"
+#include "engine/input/InputReflect.h"
 #include "engine/kits/EngineAssets.h"
-#include "engine/kits/EngineTypes.h"
+#include "engine/kits/KitReflect.h"
+#include "engine/loc/LocReflect.h"
+#include "engine/nav/NavReflect.h"
+#include "engine/physics/PhysicsReflect.h"
+#include "engine/render/RenderReflect.h"
 #include "engine/render/Screen.h"
+#include "engine/scene/ContentRoot.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/UiReflect.h"
 
 namespace tf::test {
 
@@ -37,6 +46,19 @@ inline std::string WaveBytes(int frames, int rate = 22050) {
            u32(uint32_t(data.size())) + data;
 }
 
+// Every engine module's types, in the executable's order.
+inline void RegisterEngineModules() {
+    RegisterPhysicsTypes();
+    RegisterNavTypes();
+    RegisterAudioTypes();
+    RegisterAnimTypes();
+    RegisterInputTypes();
+    RegisterLocTypes();
+    RegisterRenderTypes();
+    RegisterUiTypes();
+    RegisterKitTypes();
+}
+
 class KitsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,7 +75,8 @@ protected:
                       "textures": [null, "TestStripes"], "look": 1})");
         WriteFile(assets / "materials/TestBroken.json", R"({"color": "#FFFFFF", "shine": 2})");
         WriteFile(assets / "audio/beep.wav", WaveBytes(441));
-        RegisterEngineTypes(assets.string());
+        ContentRoot::SetDirectory(assets.string());
+        RegisterEngineModules();
         Screen::SetSize(1920, 1080);
     }
     void TearDown() override {

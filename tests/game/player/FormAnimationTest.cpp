@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/scene/ContentRoot.h"
 
 namespace game::test {
 namespace {
@@ -24,7 +25,7 @@ class FormAnimation : public ::testing::TestWithParam<FormCase> {
 protected:
     tf::World world;
     tf::LogCapture log;
-    FormAnimation() { tf::AnimAssets::SetContentDir(TRIFORM_CONTENT_DIR); }
+    FormAnimation() { tf::ContentRoot::SetDirectory(TRIFORM_CONTENT_DIR); }
 };
 
 TEST_P(FormAnimation, ControllerDrivesEveryStateOverTheNamedParts) {
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RobotAnimation, TheFlyPoseFollowsTheFlyFlag) {
     tf::World world;
-    tf::AnimAssets::SetContentDir(TRIFORM_CONTENT_DIR);
+    tf::ContentRoot::SetDirectory(TRIFORM_CONTENT_DIR);
     tf::GameObject* root = tf::GameObject::Create("robot");
     for (const char* p : {"Body", "LegL", "LegR"})
         tf::GameObject::Create(p)->transform()->SetParent(root->transform());
