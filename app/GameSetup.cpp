@@ -4,14 +4,21 @@
 
 #include "app/Services.h"
 #include "engine/anim/AnimAssets.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioAssets.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/kits/EngineTypes.h"
 #include "engine/kits/GeneratorTypes.h"
+#include "engine/nav/NavAgentSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Http.h"
+#include "engine/platform/Settings.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneCheck.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Font.h"
 #include "game/GameTypes.h"
 
@@ -23,16 +30,35 @@ void RegisterAllTypes(const std::string& contentDir) {
     game::RegisterGameTypes();
 }
 
-void InstallGameSystems(World& world, const Options& o, bool headless) {
+void SetContentFolders(const Options& o) {
     const std::string content = ContentDir(o);
     AudioAssets::SetContentDir(content);
     AnimAssets::SetContentDir(content);
     Font::SetContentDir(content);
+}
+
+ScriptedInput& GameWorld::scripted() {
+    return input.scripted();
+}
+
+GameWorld AssembleGameWorld(World& world, const Options& o, WorldOutputs outputs) {
+    const std::string content = ContentDir(o);
+    SetContentFolders(o);
     RegisterAllTypes(content);
-    InputSystem::Install(world);
+    StartLocalization(o);
+    world.SetLockstep(outputs.lockstep);
+    // The order below is the order of the list beside World::Step; keep the two together.
+    world.AddSystem<HttpSystem>(HttpClientOptions{Settings::Current().allowCleartextHttp});
+    RenderSystem& render = world.AddSystem<RenderSystem>(std::move(outputs.renderer));
+    EventSystem& events = EventSystem::Install(world);
+    InputSystem& input = InputSystem::Install(world);
     ConnectScriptedTaps(world);
-    AudioSystem::Install(world, headless ? AudioBackend::Null : AudioBackend::Sdl);
-    SceneManager::Install(world, content);
+    PhysicsWorld::Of(world);
+    NavAgentSystem::Of(world);
+    AnimationSystem::Install(world);
+    AudioSystem::Install(world, outputs.audioDevice ? AudioBackend::Sdl : AudioBackend::Null);
+    SceneManager& scenes = SceneManager::Install(world, content);
+    return GameWorld{render, events, input, scenes};
 }
 
 bool LoadFirstScene(World& world, const Options& o, std::string* error) {
@@ -43,7 +69,7 @@ bool LoadFirstScene(World& world, const Options& o, std::string* error) {
             return false;
         }
     }
-    SceneManager* sm = SceneManager::Current();
+    SceneManager* sm = world.GetSystem<SceneManager>();
     if (!sm) {
         if (error) *error = "no scene manager";
         return false;

@@ -8,13 +8,11 @@
 #include <functional>
 
 #include "app/GameSetup.h"
-#include "app/Services.h"
 #include "engine/core/World.h"
-#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/PlayerPrefs.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/EventSystem.h"
 #include "game/combat/AreaDamage.h"
@@ -31,6 +29,7 @@ class SceneFlow : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("triform-e2e-" + std::to_string(::getpid()));
     std::unique_ptr<tf::World> world;
+    tf::ScriptedInput* scripted = nullptr;
     tf::LogCapture log;
     std::vector<std::string> loaded;
     tf::SubscriptionId loadedSub = 0;
@@ -41,12 +40,9 @@ protected:
         tf::DataFolder::SetPath(dir.string());
         ASSERT_TRUE(tf::PlayerPrefs::Open(dir.string()));
         world = std::make_unique<tf::World>();
-        world->AddSystem<tf::RenderSystem>();
-        tf::EventSystem::Install(*world);
         tf::app::Options o;
         o.contentDir = TRIFORM_CONTENT_DIR;
-        tf::app::StartWorldServices(*world, o);
-        tf::app::InstallGameSystems(*world, o, /*headless=*/true);
+        scripted = &tf::app::AssembleGameWorld(*world, o).scripted();
         loadedSub = tf::SceneManager::sceneLoaded.Subscribe(
             [this](tf::Scene s, tf::LoadSceneMode) { loaded.push_back(s.name); });
         std::string error;
@@ -151,9 +147,9 @@ TEST_F(SceneFlow, FirstPlayTutorialThenALevelThatEndsInDeath) {
     tf::GameObject* robot = gm->Players[0].player.get();
     ASSERT_NE(robot, nullptr);
     const tf::Vector3 start = robot->transform()->position();
-    tf::InputSystem::Install(*world).scripted().SetAxis("Vertical", 1);
+    scripted->SetAxis("Vertical", 1);
     Run(2);
-    tf::InputSystem::Install(*world).scripted().SetAxis("Vertical", 0);
+    scripted->SetAxis("Vertical", 0);
     const tf::Vector3 walked = robot->transform()->position();
     EXPECT_GT(glm::length(walked - start), 3.0f);
 
@@ -168,9 +164,9 @@ TEST_F(SceneFlow, FirstPlayTutorialThenALevelThatEndsInDeath) {
     area->OpponentTag = "Player";
     area->DamageRadius = 1.0f;
     blast->SetActive(true);
-    tf::InputSystem::Install(*world).scripted().SetAxis("Vertical", 1);
+    scripted->SetAxis("Vertical", 1);
     ASSERT_TRUE(RunUntil([&] { return game::GameManager::levelFailInProgress; }, 5.0f));
-    tf::InputSystem::Install(*world).scripted().SetAxis("Vertical", 0);
+    scripted->SetAxis("Vertical", 0);
     auto* health = robot->GetComponent<game::HealthController>();
     ASSERT_NE(health, nullptr);
     EXPECT_LE(health->CurrentHealth, 0);
