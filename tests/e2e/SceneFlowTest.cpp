@@ -1,6 +1,7 @@
 // Plays the real scene flow headless from a fresh data folder, through the touch-control and UI
 // layers: main menu, level selection, loading, the first play's tutorial, a level start, walking,
-// and a death that fails the level.
+// and a death that fails the level; a scripted Escape that pauses a running level as the player's
+// Escape does.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 #include <functional>
 
 #include "app/GameSetup.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/KeyCodes.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/platform/DataFolder.h"
@@ -181,6 +184,40 @@ TEST_F(SceneFlow, FirstPlayTutorialThenALevelThatEndsInDeath) {
     EXPECT_EQ(loaded,
               (std::vector<std::string>{"MainMenu", "LevelSelection", "Loading", "MainScene",
                                         "MainMenu", "LevelSelection", "Loading", "MainScene"}));
+    EXPECT_EQ(log.CountAtLeast(tf::LogLevel::Error), 0) << log.Lines(tf::LogLevel::Error).front();
+}
+
+// A timeline's "escape" takes the player's path to the pause: not before the level starts, and
+// once it runs, the pause panel comes up and game time all but stops.
+TEST_F(SceneFlow, ScriptedEscapePausesARunningLevelOnly) {
+    tf::PlayerPrefs::SetInt("Tutorial", 1);
+    Run(0.2f);
+    const std::string hub = "UIManager";
+    Tap(hub + "/HubCanvas/MainMenuRoot/LanguagePnl/English");
+    Tap(hub + "/HubCanvas/MainMenuRoot/PrivacyPanel/Agree");
+    scripted->PressKey(tf::KeyCode::Escape);  // at the menu: nothing to pause
+    Run(0.1f);
+    FromMenuToLevel(hub);
+    Run(4.5f);
+    scripted->PressKey(tf::KeyCode::Escape);  // the instruction is up: the level has not started
+    Run(0.1f);
+    EXPECT_FALSE(log.Has("onPause"));
+    Tap(hub + "/HubCanvas/GameplayRoot/InstructionPanel/Ok");
+    ASSERT_TRUE(log.Has("onGameStart"));
+    tf::GameObject* pausePanel = Find(hub + "/HubCanvas/GameplayRoot/PausePanel");
+    ASSERT_NE(pausePanel, nullptr);
+    EXPECT_FALSE(pausePanel->activeSelf());
+
+    scripted->PressKey(tf::KeyCode::Escape);
+    world->Step(kStep);
+    EXPECT_EQ(log.Count("onPause"), 1);
+    EXPECT_TRUE(pausePanel->activeSelf());
+    EXPECT_LT(tf::Time::timeScale(), 0.01f);
+    scripted->PressKey(tf::KeyCode::Escape);  // already paused: no second pause
+    Run(0.1f);
+    EXPECT_EQ(log.Count("onPause"), 1);
+    Tap(hub + "/HubCanvas/GameplayRoot/PausePanel/Resume");
+    EXPECT_FLOAT_EQ(tf::Time::timeScale(), 1.0f);
     EXPECT_EQ(log.CountAtLeast(tf::LogLevel::Error), 0) << log.Lines(tf::LogLevel::Error).front();
 }
 
