@@ -50,20 +50,34 @@ pid_t StartBusyProcess(int cpu) {
     return pid;
 }
 
+// This process's environment with the null audio driver.
+std::vector<std::string> GameEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("SDL_AUDIODRIVER=", 0) != 0) env.emplace_back(*e);
+    env.emplace_back("SDL_AUDIODRIVER=dummy");
+    return env;
+}
+
 // Runs the game with `args`, pinned to `cpu` if given; its output goes to `output`. The exit
 // code, or -1 when it did not exit normally.
 int RunGame(const std::vector<std::string>& args, std::optional<int> cpu, const fs::path& output) {
+    // Everything the child needs is made before the fork: it only calls async-signal-safe
+    // functions until it execs.
+    std::vector<char*> argv{const_cast<char*>(TRIFORM_EXE)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env = GameEnvironment();
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         if (cpu) PinTo(*cpu);
         const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
         dup2(fd, 2);
-        std::vector<char*> argv{const_cast<char*>(TRIFORM_EXE)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execv(TRIFORM_EXE, argv.data());
+        execve(TRIFORM_EXE, argv.data(), envp.data());
         _exit(127);
     }
     int status = 0;
