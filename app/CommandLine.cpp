@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 namespace tf::app {
 namespace {
@@ -16,6 +17,36 @@ bool ParseULL(const std::string& s, unsigned long long& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+// The first flag given that does not apply next to the others, with why; empty when all apply.
+std::string CheckCombination(const Options& o) {
+    if (o.check) {
+        const std::pair<bool, const char*> runFlags[] = {
+            {o.headless, "--headless"},
+            {o.frames >= 0, "--frames"},
+            {o.seed.has_value(), "--seed"},
+            {!o.dataDir.empty(), "--data-dir"},
+            {!o.scene.empty(), "--scene"},
+            {!o.settingsFile.empty(), "--settings"},
+            {!o.screenshot.empty(), "--screenshot"},
+            {!o.inputFile.empty(), "--input"},
+            {o.demo, "--demo"},
+        };
+        for (const auto& [given, flag] : runFlags)
+            if (given)
+                return std::string("--check validates the content folder and exits; ") + flag +
+                       " does not apply to it";
+    }
+    if (o.demo && !o.scene.empty())
+        return "--scene does not apply to --demo (the demo scene is built in code)";
+    if (o.demo && !o.inputFile.empty())
+        return "--input does not apply to --demo (the demo reads no input)";
+    if (!o.screenshot.empty() && o.headless)
+        return "--screenshot needs a rendered frame and --headless renders none: run without "
+               "--headless (without a display, scripts/screenshot renders offscreen)";
+    if (!o.screenshot.empty() && o.frames == 0) return "--screenshot needs --frames N with N >= 1";
+    return {};
+}
+
 }  // namespace
 
 std::string HelpText() {
@@ -24,19 +55,24 @@ std::string HelpText() {
 
 Options:
   --help                 show this text and exit
-  --headless             no window, no GL, no audio device; fixed 1/60 s steps
-  --frames N             run N frames, then exit 0
+  --headless             no window, no GL, no audio device; fixed 1/60 s steps; scene loads
+                         finish at a fixed frame, so a run is repeatable
+  --frames N             run N frames, then exit 0 (headless default: 300; windowed: until
+                         the window closes; with --screenshot: 60)
   --seed N               seed the game's random generator (repeatable runs)
   --data-dir DIR         where the game writes everything (preferences, caches, player record)
   --content DIR          where scenes, templates and assets are read (default: content/)
   --scene NAME           start in this scene instead of build index 0
-  --settings FILE        settings override file
+  --settings FILE        settings override file (JSON); missing or malformed: exit 2
   --log FILE             write every log line, with frame number and game time, to FILE
-  --screenshot FILE      write the last rendered frame as PNG (with --frames)
+  --screenshot FILE      write the last rendered frame as PNG, in fixed steps (not with
+                         --headless, which renders nothing; without a display use
+                         scripts/screenshot)
   --input FILE           drive the game with a scripted input timeline (JSON)
-  --autoplay MODE:LEVEL  a bot plays the level and the outcome is printed as one JSON line
   --check                validate every scene and template under the content folder and exit
-  --demo                 run the runtime's demo scene instead of the game
+                         (with --content and --log only)
+  --demo                 run the runtime's demo scene instead of the game (not with --scene or
+                         --input)
 
 Exit codes: 0 normal, 1 runtime error, 2 bad command line.
 )";
@@ -98,13 +134,12 @@ ParseResult ParseCommandLine(int argc, char** argv) {
             if (!value("--screenshot", o.screenshot)) return r;
         } else if (a == "--input") {
             if (!value("--input", o.inputFile)) return r;
-        } else if (a == "--autoplay") {
-            if (!value("--autoplay", o.autoplay)) return r;
         } else {
             r.error = "unknown option '" + a + "' (see --help)";
             return r;
         }
     }
+    r.error = CheckCombination(o);
     return r;
 }
 

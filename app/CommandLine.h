@@ -10,7 +10,7 @@ namespace tf::app {
 struct Options {
     bool headless = false;
     bool help = false;
-    long frames = -1;  // run this many frames then exit; -1: until quit
+    long frames = -1;  // run this many frames then exit; -1: the run's default
     std::optional<unsigned long long> seed;
     std::string dataDir;     // empty: the user's data folder
     std::string contentDir;  // empty: the source tree's content/
@@ -19,7 +19,6 @@ struct Options {
     std::string settingsFile;
     std::string screenshot;
     std::string inputFile;
-    std::string autoplay;
     bool check = false;
     bool demo = false;                    // the runtime's demo scene instead of the game
     std::vector<std::string> subcommand;  // e.g. {"prefs", "list"}
@@ -30,6 +29,8 @@ struct ParseResult {
     std::string error;  // non-empty: bad command line
 };
 
+// Reads the flags and refuses combinations in which a flag would do nothing or cannot work.
+// Files named by flags are checked when the run starts (CheckCommandLineFiles).
 ParseResult ParseCommandLine(int argc, char** argv);
 std::string HelpText();
 

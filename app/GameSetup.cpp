@@ -4,6 +4,7 @@
 
 #include "app/Services.h"
 #include "engine/anim/AnimReflect.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioReflect.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
@@ -12,12 +13,18 @@
 #include "engine/kits/KitReflect.h"
 #include "engine/kits/ScriptedTaps.h"
 #include "engine/loc/LocReflect.h"
+#include "engine/nav/NavAgentSystem.h"
 #include "engine/nav/NavReflect.h"
 #include "engine/physics/PhysicsReflect.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Http.h"
+#include "engine/platform/Settings.h"
 #include "engine/render/RenderReflect.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/ContentRoot.h"
 #include "engine/scene/SceneCheck.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/UiReflect.h"
 #include "game/GameTypes.h"
 
@@ -37,14 +44,32 @@ void RegisterAllTypes() {
     game::RegisterGameTypes();
 }
 
-void InstallGameSystems(World& world, const Options& o, bool headless) {
+void SetContentFolders(const Options& o) {
     // Scenes and every asset cache read the one content root.
     ContentRoot::SetDirectory(ContentDir(o));
+}
+
+ScriptedInput& GameWorld::scripted() {
+    return input.scripted();
+}
+
+GameWorld AssembleGameWorld(World& world, const Options& o, WorldOutputs outputs) {
+    SetContentFolders(o);
     RegisterAllTypes();
-    InputSystem::Install(world);
+    StartLocalization(o);
+    world.SetLockstep(outputs.lockstep);
+    // The order below is the order of the list beside World::Step; keep the two together.
+    world.AddSystem<HttpSystem>(HttpClientOptions{Settings::Current().allowCleartextHttp});
+    RenderSystem& render = world.AddSystem<RenderSystem>(std::move(outputs.renderer));
+    EventSystem& events = EventSystem::Install(world);
+    InputSystem& input = InputSystem::Install(world);
     ConnectScriptedTaps(world);
-    AudioSystem::Install(world, headless ? AudioBackend::Null : AudioBackend::Sdl);
-    SceneManager::Install(world, ContentRoot::Get());
+    PhysicsWorld::Of(world);
+    NavAgentSystem::Of(world);
+    AnimationSystem::Install(world);
+    AudioSystem::Install(world, outputs.audioDevice ? AudioBackend::Sdl : AudioBackend::Null);
+    SceneManager& scenes = SceneManager::Install(world, ContentRoot::Get());
+    return GameWorld{render, events, input, scenes};
 }
 
 bool LoadFirstScene(World& world, const Options& o, std::string* error) {
@@ -55,7 +80,7 @@ bool LoadFirstScene(World& world, const Options& o, std::string* error) {
             return false;
         }
     }
-    SceneManager* sm = SceneManager::Current();
+    SceneManager* sm = world.GetSystem<SceneManager>();
     if (!sm) {
         if (error) *error = "no scene manager";
         return false;
@@ -79,10 +104,9 @@ bool LoadFirstScene(World& world, const Options& o, std::string* error) {
 }
 
 int RunContentCheck(const Options& o) {
-    const std::string content = ContentDir(o);
-    ContentRoot::SetDirectory(content);
+    SetContentFolders(o);
     RegisterAllTypes();
-    return RunSceneCheck(content);
+    return RunSceneCheck(ContentDir(o));
 }
 
 }  // namespace tf::app

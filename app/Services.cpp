@@ -1,9 +1,11 @@
 #include "app/Services.h"
 
-#include "engine/core/World.h"
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/loc/Localization.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/platform/Http.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Settings.h"
 
@@ -12,9 +14,56 @@
 #endif
 
 namespace tf::app {
+namespace {
+
+// Why the settings reader refuses `path` (its own first error, without its prefix and its note
+// that the file is ignored), or empty when the file can be used.
+std::string SettingsFileError(const std::string& path) {
+    if (!DataFolder::FileExists(path)) return "'" + path + "': no such file";
+    std::string firstError;
+    const Log::SinkId sink = Log::AddSink([&firstError](const LogRecord& r) {
+        if (r.level == LogLevel::Error && firstError.empty()) firstError = r.text;
+    });
+    Settings probe;
+    const bool ok = probe.MergeFile(path, /*required=*/true);
+    Log::RemoveSink(sink);
+    if (ok) return {};
+    if (firstError.empty()) return "'" + path + "' cannot be read";
+    const std::string prefix = "settings: ";
+    if (firstError.rfind(prefix, 0) == 0) firstError.erase(0, prefix.size());
+    if (const size_t cut = firstError.find(';'); cut != std::string::npos) firstError.resize(cut);
+    return firstError;
+}
+
+}  // namespace
 
 std::string ContentDir(const Options& o) {
     return o.contentDir.empty() ? std::string(TRIFORM_DEFAULT_CONTENT_DIR) : o.contentDir;
+}
+
+bool CheckCommandLineFiles(const Options& o, std::string* error) {
+    namespace fs = std::filesystem;
+    auto fail = [error](std::string text) {
+        if (error) *error = std::move(text);
+        return false;
+    };
+    const std::string content = ContentDir(o);
+    std::error_code ec;
+    if (!fs::is_directory(content, ec)) return fail("--content: '" + content + "' is not a folder");
+    if (!fs::is_regular_file(fs::path(content) / "build.json", ec))
+        return fail("--content: '" + content + "' has no build list (build.json)");
+    if (!o.scene.empty() &&
+        !fs::is_regular_file(fs::path(content) / "scenes" / (o.scene + ".json"), ec))
+        return fail("--scene: no scene '" + o.scene + "' in " + content + "/scenes");
+    if (!o.settingsFile.empty()) {
+        const std::string why = SettingsFileError(o.settingsFile);
+        if (!why.empty()) return fail("--settings: " + why);
+    }
+    if (!o.inputFile.empty()) {
+        std::string why;
+        if (!InputTimeline::LoadFile(o.inputFile, &why)) return fail("--input: " + why);
+    }
+    return true;
 }
 
 bool StartProcessServices(const Options& o, std::string* error) {
@@ -34,8 +83,7 @@ bool StartProcessServices(const Options& o, std::string* error) {
     return true;
 }
 
-void StartWorldServices(World& world, const Options& o) {
-    world.AddSystem<HttpSystem>(HttpClientOptions{Settings::Current().allowCleartextHttp});
+void StartLocalization(const Options& o) {
     Localization& loc = Localization::Instance();
     loc.LoadTables(ContentDir(o) + "/loc");
     loc.RestoreLanguage(Settings::Current().language);

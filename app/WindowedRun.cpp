@@ -13,6 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/Settings.h"
 #include "engine/render/AppEvents.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/RenderSystem.h"
@@ -72,6 +73,8 @@ void ForwardPointer(const SDL_Event& e, Window& window, EventSystem& events) {
 int RunWindowed(const Options& o) {
     std::string error;
     WindowOptions wo;
+    wo.width = Settings::Current().windowWidth;
+    wo.height = Settings::Current().windowHeight;
     auto window = Window::Create(wo, &error);
     if (!window) {
         std::fprintf(stderr,
@@ -88,25 +91,36 @@ int RunWindowed(const Options& o) {
     int exitCode = 0;
     {
         World world;
-        StartWorldServices(world, o);
-        ContentRoot::SetDirectory(ContentDir(o));  // the demo scene reads its assets there too
+        const bool capture = !o.screenshot.empty();
         int dw = 0, dh = 0;
         window->GetDrawableSize(dw, dh);
         Screen::SetSize(dw, dh);
-        auto& render = world.AddSystem<RenderSystem>(std::move(backend));
-        auto& events = EventSystem::Install(world);
+        RenderSystem* render = nullptr;
+        EventSystem* events = nullptr;
+        InputSystem* input = nullptr;
         if (o.demo) {
+            SetContentFolders(o);
+            StartLocalization(o);
+            render = &world.AddSystem<RenderSystem>(std::move(backend));
+            events = &EventSystem::Install(world);
             BuildDemoScene(world);
         } else {
-            InstallGameSystems(world, o, /*headless=*/false);
+            WorldOutputs out;
+            out.renderer = std::move(backend);
+            out.audioDevice = true;
+            // Screenshots step a fixed time, so their loads finish at a fixed frame too; the
+            // game itself loads in the background while the loading screen plays.
+            out.lockstep = capture;
+            GameWorld game = AssembleGameWorld(world, o, std::move(out));
+            render = &game.render;
+            events = &game.events;
+            input = &game.input;
             if (!LoadFirstScene(world, o, &error)) {
                 std::fprintf(stderr, "triform: %s\n", error.c_str());
                 return 1;
             }
         }
-        InputSystem* input = world.GetSystem<InputSystem>();
 
-        const bool capture = !o.screenshot.empty();
         const long frames = o.frames >= 0 ? o.frames : (capture ? 60 : -1);
         auto last = std::chrono::steady_clock::now();
         bool running = true;
@@ -124,19 +138,18 @@ int RunWindowed(const Options& o) {
                         AppEvents::onFocusChanged.Raise(true);
                     }
                 } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat &&
-                           e.key.keysym.sym != SDLK_F11 && e.key.keysym.sym != SDLK_ESCAPE &&
-                           e.key.keysym.sym != SDLK_AC_BACK) {
+                           e.key.keysym.sym != SDLK_F11 && e.key.keysym.sym != SDLK_AC_BACK) {
+                    // Escape too: the input system turns it into the pause request, so a
+                    // player's key and a timeline's "escape" take the same path.
                     if (input)
                         input->keyboard().OnKey(int(e.key.keysym.sym), e.type == SDL_KEYDOWN);
                 } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
                     if (e.key.keysym.sym == SDLK_F11)
                         window->SetFullscreen(!window->fullscreen());
-                    else if (e.key.keysym.sym == SDLK_ESCAPE)
-                        AppEvents::onPauseRequested.Raise(PauseReason::EscapeKey);
                     else if (e.key.keysym.sym == SDLK_AC_BACK)
                         AppEvents::onPauseRequested.Raise(PauseReason::BackKey);
                 } else {
-                    ForwardPointer(e, *window, events);
+                    ForwardPointer(e, *window, *events);
                 }
             }
             window->GetDrawableSize(dw, dh);
@@ -148,12 +161,12 @@ int RunWindowed(const Options& o) {
             world.Step(capture ? kScreenshotStep : dt);
 
             if (capture && f + 1 == frames) {
-                if (!render.SaveScreenshot(o.screenshot, &error)) {
+                if (!render->SaveScreenshot(o.screenshot, &error)) {
                     std::fprintf(stderr, "triform: screenshot: %s\n", error.c_str());
                     exitCode = 1;
                 } else {
                     Log::Info("screenshot written: ", o.screenshot, " (", dw, "x", dh, ", frame ",
-                              world.frameCount(), ", ", render.stats().drawCalls, " draw calls)");
+                              world.frameCount(), ", ", render->stats().drawCalls, " draw calls)");
                 }
             }
             window->SwapBuffers();
@@ -163,10 +176,6 @@ int RunWindowed(const Options& o) {
                 const auto spent = std::chrono::steady_clock::now() - now;
                 if (spent < budget) std::this_thread::sleep_for(budget - spent);
             }
-        }
-        if (capture && frames == 0) {
-            std::fprintf(stderr, "triform: --screenshot needs --frames N with N >= 1\n");
-            exitCode = 2;
         }
     }
     return exitCode;

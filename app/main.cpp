@@ -22,18 +22,20 @@ constexpr float kHeadlessStep = 1.0f / 60.0f;
 
 int RunHeadless(const tf::app::Options& o) {
     tf::World world;
-    tf::app::StartWorldServices(world, o);
-    // The null renderer: same scene, culling, batching and UI layout, no window and no GL.
-    world.AddSystem<tf::RenderSystem>();
-    tf::EventSystem::Install(world);
+    world.SetLockstep(true);
     const long frames = o.frames >= 0 ? o.frames : 300;
     if (o.demo) {
+        tf::app::SetContentFolders(o);
+        tf::app::StartLocalization(o);
+        // The null renderer: same scene, culling, batching and UI layout, no window and no GL.
+        world.AddSystem<tf::RenderSystem>();
+        tf::EventSystem::Install(world);
         tf::app::BuildDemoScene(world);
         for (long f = 0; f < frames && !world.quitRequested(); ++f) world.Step(kHeadlessStep);
         std::printf("%s\n", tf::app::FormatSummary(tf::app::SummarizeDemo(world)).c_str());
         return 0;
     }
-    tf::app::InstallGameSystems(world, o, /*headless=*/true);
+    tf::app::AssembleGameWorld(world, o);  // null renderer, null audio device, lockstep
     std::string error;
     if (!tf::app::LoadFirstScene(world, o, &error)) {
         std::fprintf(stderr, "triform: %s\n", error.c_str());
@@ -65,12 +67,16 @@ int Run(int argc, char** argv) {
         return 2;
     }
     if (!o.logFile.empty() && !tf::Log::SetFile(o.logFile)) {
-        std::fprintf(stderr, "triform: cannot write log file '%s'\n", o.logFile.c_str());
-        return 1;
+        std::fprintf(stderr, "triform: --log: cannot write '%s'\n", o.logFile.c_str());
+        return 2;
     }
     if (o.check) return tf::app::RunContentCheck(o);
-    tf::Random::InitState(o.seed.value_or(0x5EEDull));
     std::string error;
+    if (!tf::app::CheckCommandLineFiles(o, &error)) {
+        std::fprintf(stderr, "triform: %s\n", error.c_str());
+        return 2;
+    }
+    tf::Random::InitState(o.seed.value_or(0x5EEDull));
     if (!tf::app::StartProcessServices(o, &error)) {
         std::fprintf(stderr, "triform: %s\n", error.c_str());
         return 1;

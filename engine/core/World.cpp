@@ -88,9 +88,25 @@ bool World::HasCurrent() {
 //  7. animation systems advance and deliver clip events
 //  8. LateUpdate on all
 //  9. rendering and UI systems (none headless); then routines waiting for the end of the frame
-// 10. deferred and due delayed destroys; then systems' end-of-frame hook (scene loads)
+// 10. deferred and due delayed destroys; then systems' end-of-frame hook (scene loads; in
+//     lockstep, a background load requested in this frame is waited for here, so it is ready
+//     at the end of the frame that asked for it)
 // "On all" means behaviours that have started, are enabled and whose object is active in the
 // hierarchy, in creation order.
+//
+// Within a step, systems run in the order they joined the world. The game's world is assembled
+// up front by one function (tf::app::AssembleGameWorld, app/GameSetup.cpp), in this order:
+//   HttpSystem       2   pumps transfers: completions are visible before anything reads input
+//   RenderSystem     9   draws (the null renderer headless); joins before the UI, which draws
+//                        through it
+//   EventSystem      2   delivers the pointer events and taps queued since the last frame
+//   InputSystem      2   samples scripted input, keyboard, mouse, gamepad, on-screen controls;
+//                        a scripted tap is queued for the UI and delivered the next frame
+//   PhysicsWorld     4   the physics step and its trigger and collision callbacks
+//   NavAgentSystem   5   moves navigation agents after Update
+//   AnimationSystem  7   advances animators and delivers clip events
+//   AudioSystem     10   mixes the frame's sound (the null device keeps the same books)
+//   SceneManager    10   last: a scene switch is the frame's final act
 // ---------------------------------------------------------------------------------------------
 void World::Step(float unscaledDt) {
     g_current = this;

@@ -108,6 +108,14 @@ public:
     void Post(std::function<void()> work);
     void Post(Ref<Object> target, std::function<void()> work);
 
+    // --- lockstep: work handed to another thread (a background scene load) becomes ready at a
+    // fixed frame, the frame waiting for it where a slow frame would simply take longer. Runs
+    // with a fixed step (headless, screenshots) turn it on, so that the same input gives the
+    // same frames on any machine, idle or loaded; the windowed game keeps loading in the
+    // background.
+    void SetLockstep(bool on) { m_lockstep = on; }
+    bool lockstep() const { return m_lockstep; }
+
     // --- application
     void RequestQuit() { m_quitRequested = true; }
     bool quitRequested() const { return m_quitRequested; }
@@ -164,6 +172,7 @@ private:
     long m_frameCount = 0;
     bool m_inFixed = false;
     bool m_quitRequested = false;
+    bool m_lockstep = false;
     bool m_shuttingDown = false;
 };
 

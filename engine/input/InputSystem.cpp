@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/input/KeyCodes.h"
+#include "engine/render/AppEvents.h"
 
 namespace tf {
 
@@ -20,6 +22,15 @@ InputSystem& InputSystem::Install(World& world) {
     return world.AddSystem<InputSystem>();
 }
 
+InputSystem& InputSystem::Of(World& world) {
+    InputSystem* s = world.GetSystem<InputSystem>();
+    if (!s) {
+        Log::Error("InputSystem::Of: this world has no input system; adding one");
+        return Install(world);
+    }
+    return *s;
+}
+
 void InputSystem::OnInput(World& world) {
     SampleNow({world.frameCount(), world.time()});
 }
@@ -35,6 +46,9 @@ void InputSystem::SampleNow(const InputClock& clock) {
     m_onScreen.Sample(clock, m_now);
     for (auto& s : m_extra) s->Sample(clock, m_now);
     for (auto& [name, v] : m_now.axes) v = std::clamp(v, -1.f, 1.f);
+    // Escape asks for a pause whichever source pressed it (the window's keyboard, a gamepad's
+    // Start, a timeline), so scripted runs reach the pause exactly as a player does.
+    if (GetKeyDown(KeyCode::Escape)) AppEvents::onPauseRequested.Raise(PauseReason::EscapeKey);
 }
 
 bool InputSystem::KnownAxis(const std::string& name) {
@@ -72,7 +86,7 @@ bool InputSystem::GetButtonUp(const std::string& name) {
 bool LoadInputTimeline(const std::string& file, std::string* error) {
     auto t = InputTimeline::LoadFile(file, error);
     if (!t) return false;
-    InputSystem::Install(World::Current()).scripted().SetTimeline(std::move(*t));
+    InputSystem::Of(World::Current()).scripted().SetTimeline(std::move(*t));
     return true;
 }
 

@@ -2,7 +2,8 @@
 // (scripted, keyboard, mouse, gamepad, on-screen controls, any added ones) and merges them into the
 // state that `Input` reads. Axes take the contribution of largest magnitude, clamped to -1..1;
 // buttons and keys are held when any source holds them. "Down" / "up" compare this sample with
-// the previous one, so each lasts exactly one frame.
+// the previous one, so each lasts exactly one frame. Escape going down, from any source, raises
+// AppEvents::onPauseRequested.
 #pragma once
 
 #include <memory>
@@ -27,6 +28,9 @@ public:
     static InputSystem* Find();
     // The system of `world`, added if it has none.
     static InputSystem& Install(World& world);
+    // The system of `world`, which joined it up front (an error is logged, and one added, if
+    // it has none).
+    static InputSystem& Of(World& world);
 
     void OnInput(World& world) override;
     // Samples now (for code that drives input outside a world frame).
@@ -68,8 +72,8 @@ private:
     std::unordered_set<std::string> m_axisNames, m_buttonNames, m_warned;
 };
 
-// Loads a timeline file into the current world's scripted input (installing the input system if
-// needed). False with `error` set when the file is missing or malformed.
+// Loads a timeline file into the current world's scripted input. False with `error` set when the
+// file is missing or malformed.
 bool LoadInputTimeline(const std::string& file, std::string* error);
 
 }  // namespace tf

@@ -1,3 +1,29 @@
+// How a scene gets from its file to live objects. Every load, at once or in the background,
+// goes through the same five steps:
+//
+//  1. parse    ContentStore::ParseScene reads scenes/NAME.json through the ContentSource and
+//              parses the JSON into a document (Doc).
+//  2. validate in the same call, the validator walks the document against the type registry:
+//              every type, field, value, method, reference and template name; field values are
+//              read "dry" (ReadFields without an owner). Templates it names are parsed and
+//              validated once and cached in the store. It lists what step 3 will need: templates,
+//              references into persistent objects, assets. Errors stay in the document.
+//              Steps 1 and 2 touch no scene object, so a background load runs them on a worker
+//              thread (LoadSceneAsync); everything after runs on the main thread.
+//  3. prepare  Activate() refuses a document with errors, then scene_detail::Prepare loads the
+//              templates into the TemplateLibrary, checks the persistent objects referred to and
+//              loads the assets. Any failure keeps the current scene (sceneLoadFailed).
+//  4. build    the old scene's objects are destroyed (single mode), the new scene becomes the
+//              active one, and the builder creates every object and component of the file,
+//              instances of templates included.
+//  5. fields   the builder reads each component's fields from the file (a second pass, so
+//              references may point forward), activates the roots in file order (Awake,
+//              OnEnable), and the manager raises sceneUnloaded, then sceneLoaded.
+//
+// A load by LoadScene happens at the end of the frame (OnEndOfFrame), all five steps at once. A
+// background load is finished there too, once its worker is done and activation is allowed; in
+// a lockstep world (World::lockstep) the end of the frame that asked for it waits for the worker,
+// so the scene switches at the same frame on every machine.
 #include "engine/scene/SceneManager.h"
 
 #include <set>
@@ -81,15 +107,10 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
         op->m_error = "no scene manager";
         return op;
     }
-    // Only plain data crosses: the store (thread-safe), the name and the progress cell.
+    // Only plain data crosses: the store (thread-safe) and the name.
     std::shared_ptr<ContentStore> store = sm->m_store;
-    std::shared_ptr<std::atomic<float>> progress = op->m_progress;
-    op->m_result = std::async(std::launch::async, [store, name, progress] {
-                       progress->store(0.1f);
-                       auto doc = store->ParseScene(name);
-                       progress->store(0.9f);
-                       return doc;
-                   }).share();
+    op->m_result =
+        std::async(std::launch::async, [store, name] { return store->ParseScene(name); }).share();
     sm->m_async.push_back(op);
     return op;
 }
@@ -116,9 +137,15 @@ void SceneManager::OnEndOfFrame(World& world) {
         auto doc = m_store->ParseScene(r.name);
         Activate(world, *doc, r.mode);
     }
+    FinishBackgroundLoads(world);
+}
+
+void SceneManager::FinishBackgroundLoads(World& world) {
     // Background loads complete in request order; one switch per frame.
     while (!m_async.empty()) {
         auto op = m_async.front();
+        // In lockstep the worker's speed must not show: this frame simply lasts until it is done.
+        if (world.lockstep()) op->WaitForBackgroundWork();
         if (op->m_result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) break;
         const auto& doc = op->m_result.get();
         if (!DocErrors(*doc).empty()) {
@@ -128,13 +155,11 @@ void SceneManager::OnEndOfFrame(World& world) {
             m_async.pop_front();
             continue;
         }
-        if (!op->allowSceneActivation) {
-            op->m_progress->store(0.9f);
-            break;
-        }
+        op->m_progress = 0.9f;
+        if (!op->allowSceneActivation) break;
         m_async.pop_front();
         if (Activate(world, *doc, op->m_mode)) {
-            op->m_progress->store(1.0f);
+            op->m_progress = 1.0f;
         } else {
             op->m_failed = true;
             op->m_error = m_lastErrors.empty() ? "load failed" : m_lastErrors.front();

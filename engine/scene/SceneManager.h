@@ -8,7 +8,6 @@
 //   op->allowSceneActivation = false;                 // progress stops at 0.9 until released
 #pragma once
 
-#include <atomic>
 #include <deque>
 #include <future>
 #include <memory>
@@ -33,9 +32,12 @@ struct Scene {
     bool IsValid() const { return handle != 0; }
 };
 
+// A background load. Its state changes only on the main thread, at the end of a frame: progress
+// is 0 while the worker reads, parses and validates, 0.9 once that is over (and activation is
+// held), 1 when the scene has been switched.
 class AsyncOperation {
 public:
-    float progress() const { return m_progress->load(); }
+    float progress() const { return m_progress; }
     bool isDone() const { return m_done; }
     // Main thread only. While false, a prepared load waits at progress 0.9.
     bool allowSceneActivation = true;
@@ -51,7 +53,7 @@ private:
     friend class SceneManager;
     std::string m_scene;
     LoadSceneMode m_mode = LoadSceneMode::Single;
-    std::shared_ptr<std::atomic<float>> m_progress = std::make_shared<std::atomic<float>>(0.0f);
+    float m_progress = 0;
     std::shared_future<std::shared_ptr<const scene_detail::Doc>> m_result;
     bool m_done = false;
     bool m_failed = false;
@@ -101,6 +103,7 @@ private:
         LoadSceneMode mode;
     };
     bool Activate(World& world, const scene_detail::Doc& doc, LoadSceneMode mode);
+    void FinishBackgroundLoads(World& world);
     void Fail(const std::string& scene, std::vector<std::string> errors);
 
     std::shared_ptr<ContentStore> m_store;

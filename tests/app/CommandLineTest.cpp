@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <sstream>
+
 #include "app/CommandLine.h"
 #include "app/DemoScene.h"
 #include "engine/core/World.h"
@@ -40,18 +43,54 @@ TEST_P(BadCommandLine, IsReportedPrecisely) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadCommandLine,
-    ::testing::Values(BadCase{{"--frames"}, "--frames needs a value"},
-                      BadCase{{"--frames", "-3"}, "--frames takes a whole number >= 0, got '-3'"},
-                      BadCase{{"--frames", "ten"}, "--frames takes a whole number >= 0, got 'ten'"},
-                      BadCase{{"--seed", "1x"}, "--seed takes a whole number, got '1x'"},
-                      BadCase{{"--fly"}, "unknown option '--fly' (see --help)"}));
+    ::testing::Values(
+        BadCase{{"--frames"}, "--frames needs a value"},
+        BadCase{{"--frames", "-3"}, "--frames takes a whole number >= 0, got '-3'"},
+        BadCase{{"--frames", "ten"}, "--frames takes a whole number >= 0, got 'ten'"},
+        BadCase{{"--seed", "1x"}, "--seed takes a whole number, got '1x'"},
+        BadCase{{"--fly"}, "unknown option '--fly' (see --help)"},
+        // Not offered until a bot can play.
+        BadCase{{"--autoplay", "Career:1"}, "unknown option '--autoplay' (see --help)"},
+        // Combinations in which a flag would do nothing or cannot work.
+        BadCase{{"--headless", "--screenshot", "x.png", "--frames", "10"},
+                "--screenshot needs a rendered frame and --headless renders none: run without "
+                "--headless (without a display, scripts/screenshot renders offscreen)"},
+        BadCase{{"--screenshot", "x.png", "--frames", "0"},
+                "--screenshot needs --frames N with N >= 1"},
+        BadCase{{"--demo", "--scene", "MainScene"},
+                "--scene does not apply to --demo (the demo scene is built in code)"},
+        BadCase{{"--demo", "--input", "t.json"},
+                "--input does not apply to --demo (the demo reads no input)"},
+        BadCase{{"--check", "--scene", "MainMenu"},
+                "--check validates the content folder and exits; --scene does not apply to it"},
+        BadCase{{"--check", "--headless"},
+                "--check validates the content folder and exits; --headless does not apply to "
+                "it"}));
 
-TEST(CommandLine, HelpListsEveryFlag) {
-    std::string help = HelpText();
-    for (const char* flag :
-         {"--headless", "--frames", "--seed", "--data-dir", "--content", "--scene", "--log",
-          "--settings", "--screenshot", "--input", "--autoplay", "--check", "--demo", "prefs"})
-        EXPECT_NE(help.find(flag), std::string::npos) << flag;
+// Every flag the help offers is one the parser takes, and no other: a flag in the help that is
+// not read, or read but not offered, would do nothing a player can see.
+TEST(CommandLine, HelpOffersExactlyTheFlagsTheParserTakes) {
+    const std::string help = HelpText();
+    std::vector<std::string> offered;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  --", 0) != 0) continue;
+        std::istringstream words(line);
+        std::string flag, value;
+        words >> flag >> value;
+        offered.push_back(flag);
+        std::vector<std::string> args{flag};
+        // A value placeholder is in capitals (N, DIR, FILE, NAME).
+        if (!value.empty() && std::isupper(static_cast<unsigned char>(value[0])))
+            args.push_back(flag == "--frames" || flag == "--seed" ? "3" : "x");
+        EXPECT_EQ(Parse(args).error, "") << flag;
+    }
+    const std::vector<std::string> expected{
+        "--help",     "--headless", "--frames",     "--seed",  "--data-dir", "--content", "--scene",
+        "--settings", "--log",      "--screenshot", "--input", "--check",    "--demo"};
+    EXPECT_EQ(offered, expected);
+    EXPECT_NE(help.find("prefs list"), std::string::npos);
+    EXPECT_EQ(help.find("--autoplay"), std::string::npos);
 }
 
 TEST(DemoScene, SpawnsAndDestroysOverTime) {

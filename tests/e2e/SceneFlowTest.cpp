@@ -1,6 +1,7 @@
 // Plays the real scene flow headless from a fresh data folder, through the touch-control and UI
 // layers: main menu, level selection, loading, the first play's tutorial, a level start, walking,
-// and a death that fails the level.
+// and a death that fails the level; a scripted Escape that pauses a running level as the player's
+// Escape does.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,13 +9,13 @@
 #include <functional>
 
 #include "app/GameSetup.h"
-#include "app/Services.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/input/InputSystem.h"
+#include "engine/input/KeyCodes.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/PlayerPrefs.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/EventSystem.h"
 #include "game/combat/AreaDamage.h"
@@ -31,6 +32,7 @@ class SceneFlow : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("triform-e2e-" + std::to_string(::getpid()));
     std::unique_ptr<tf::World> world;
+    tf::ScriptedInput* scripted = nullptr;
     tf::LogCapture log;
     std::vector<std::string> loaded;
     tf::SubscriptionId loadedSub = 0;
@@ -41,12 +43,9 @@ protected:
         tf::DataFolder::SetPath(dir.string());
         ASSERT_TRUE(tf::PlayerPrefs::Open(dir.string()));
         world = std::make_unique<tf::World>();
-        world->AddSystem<tf::RenderSystem>();
-        tf::EventSystem::Install(*world);
         tf::app::Options o;
         o.contentDir = TRIFORM_CONTENT_DIR;
-        tf::app::StartWorldServices(*world, o);
-        tf::app::InstallGameSystems(*world, o, /*headless=*/true);
+        scripted = &tf::app::AssembleGameWorld(*world, o).scripted();
         loadedSub = tf::SceneManager::sceneLoaded.Subscribe(
             [this](tf::Scene s, tf::LoadSceneMode) { loaded.push_back(s.name); });
         std::string error;
@@ -151,9 +150,9 @@ TEST_F(SceneFlow, FirstPlayTutorialThenALevelThatEndsInDeath) {
     tf::GameObject* robot = gm->Players[0].player.get();
     ASSERT_NE(robot, nullptr);
     const tf::Vector3 start = robot->transform()->position();
-    tf::InputSystem::Install(*world).scripted().SetAxis("Vertical", 1);
+    scripted->SetAxis("Vertical", 1);
     Run(2);
-    tf::InputSystem::Install(*world).scripted().SetAxis("Vertical", 0);
+    scripted->SetAxis("Vertical", 0);
     const tf::Vector3 walked = robot->transform()->position();
     EXPECT_GT(glm::length(walked - start), 3.0f);
 
@@ -168,9 +167,9 @@ TEST_F(SceneFlow, FirstPlayTutorialThenALevelThatEndsInDeath) {
     area->OpponentTag = "Player";
     area->DamageRadius = 1.0f;
     blast->SetActive(true);
-    tf::InputSystem::Install(*world).scripted().SetAxis("Vertical", 1);
+    scripted->SetAxis("Vertical", 1);
     ASSERT_TRUE(RunUntil([&] { return game::GameManager::levelFailInProgress; }, 5.0f));
-    tf::InputSystem::Install(*world).scripted().SetAxis("Vertical", 0);
+    scripted->SetAxis("Vertical", 0);
     auto* health = robot->GetComponent<game::HealthController>();
     ASSERT_NE(health, nullptr);
     EXPECT_LE(health->CurrentHealth, 0);
@@ -185,6 +184,40 @@ TEST_F(SceneFlow, FirstPlayTutorialThenALevelThatEndsInDeath) {
     EXPECT_EQ(loaded,
               (std::vector<std::string>{"MainMenu", "LevelSelection", "Loading", "MainScene",
                                         "MainMenu", "LevelSelection", "Loading", "MainScene"}));
+    EXPECT_EQ(log.CountAtLeast(tf::LogLevel::Error), 0) << log.Lines(tf::LogLevel::Error).front();
+}
+
+// A timeline's "escape" takes the player's path to the pause: not before the level starts, and
+// once it runs, the pause panel comes up and game time all but stops.
+TEST_F(SceneFlow, ScriptedEscapePausesARunningLevelOnly) {
+    tf::PlayerPrefs::SetInt("Tutorial", 1);
+    Run(0.2f);
+    const std::string hub = "UIManager";
+    Tap(hub + "/HubCanvas/MainMenuRoot/LanguagePnl/English");
+    Tap(hub + "/HubCanvas/MainMenuRoot/PrivacyPanel/Agree");
+    scripted->PressKey(tf::KeyCode::Escape);  // at the menu: nothing to pause
+    Run(0.1f);
+    FromMenuToLevel(hub);
+    Run(4.5f);
+    scripted->PressKey(tf::KeyCode::Escape);  // the instruction is up: the level has not started
+    Run(0.1f);
+    EXPECT_FALSE(log.Has("onPause"));
+    Tap(hub + "/HubCanvas/GameplayRoot/InstructionPanel/Ok");
+    ASSERT_TRUE(log.Has("onGameStart"));
+    tf::GameObject* pausePanel = Find(hub + "/HubCanvas/GameplayRoot/PausePanel");
+    ASSERT_NE(pausePanel, nullptr);
+    EXPECT_FALSE(pausePanel->activeSelf());
+
+    scripted->PressKey(tf::KeyCode::Escape);
+    world->Step(kStep);
+    EXPECT_EQ(log.Count("onPause"), 1);
+    EXPECT_TRUE(pausePanel->activeSelf());
+    EXPECT_LT(tf::Time::timeScale(), 0.01f);
+    scripted->PressKey(tf::KeyCode::Escape);  // already paused: no second pause
+    Run(0.1f);
+    EXPECT_EQ(log.Count("onPause"), 1);
+    Tap(hub + "/HubCanvas/GameplayRoot/PausePanel/Resume");
+    EXPECT_FLOAT_EQ(tf::Time::timeScale(), 1.0f);
     EXPECT_EQ(log.CountAtLeast(tf::LogLevel::Error), 0) << log.Lines(tf::LogLevel::Error).front();
 }
 

@@ -6,14 +6,11 @@
 #include <filesystem>
 
 #include "app/GameSetup.h"
-#include "app/Services.h"
 #include "engine/core/World.h"
-#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/PlayerPrefs.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/ui/EventSystem.h"
 
 namespace {
 
@@ -35,13 +32,10 @@ TEST_P(SceneSmoke, LoadsAndRunsWithoutWarnings) {
         tf::app::Options o;
         o.contentDir = TRIFORM_CONTENT_DIR;
         o.scene = GetParam();
-        tf::app::StartWorldServices(world, o);
-        world.AddSystem<tf::RenderSystem>();
-        tf::EventSystem::Install(world);
-        tf::app::InstallGameSystems(world, o, /*headless=*/true);
+        tf::app::GameWorld game = tf::app::AssembleGameWorld(world, o);
         std::string error;
         ASSERT_TRUE(tf::app::LoadFirstScene(world, o, &error)) << error;
-        tf::InputSystem::Install(world).scripted().SetAxis("Vertical", 1);
+        game.scripted().SetAxis("Vertical", 1);
         for (int i = 0; i < 180; ++i) world.Step(1.0f / 60);
         EXPECT_GT(world.objects().size(), 5u);
     }

@@ -103,10 +103,9 @@ int main(int argc, char** argv) {
     int failures = 0;
     {
         tf::World world;
-        tf::app::StartWorldServices(world, o);
-        auto& render = world.AddSystem<tf::RenderSystem>(std::move(backend));
-        tf::EventSystem::Install(world);
-        tf::app::InstallGameSystems(world, o, /*headless=*/true);
+        tf::app::WorldOutputs out;
+        out.renderer = std::move(backend);  // fixed steps, lockstep, null audio: repeatable
+        tf::RenderSystem& render = tf::app::AssembleGameWorld(world, o, std::move(out)).render;
         if (!tf::app::LoadFirstScene(world, o, &error)) {
             std::fprintf(stderr, "tour: %s\n", error.c_str());
             return 1;

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/KeyCodes.h"
 #include "engine/input/OnScreenControls.h"
+#include "engine/render/AppEvents.h"
 
 using namespace tf;
 
@@ -243,6 +245,46 @@ TEST_F(InputFixture, TimelineFileDrivesInput) {
         frames.push_back(s);
     }
     EXPECT_EQ(frames, (std::vector<std::string>{"0.5", "0.5 r", "0.5", "0.5 sprint k"}));
+}
+
+// --- Escape asks for a pause, whoever presses it ------------------------------------------------
+
+struct EscapeCase {
+    const char* label;
+    std::function<void(InputSystem&)> press, release;
+};
+
+TEST_F(InputFixture, EscapeFromAnySourceAsksForOnePausePerPress) {
+    std::vector<PauseReason> requests;
+    const auto sub = AppEvents::onPauseRequested.Subscribe(
+        [&requests](PauseReason r) { requests.push_back(r); });
+    const EscapeCase cases[] = {
+        {"window keyboard", [](InputSystem& in) { in.keyboard().OnKey(SDLK_ESCAPE, true); },
+         [](InputSystem& in) { in.keyboard().OnKey(SDLK_ESCAPE, false); }},
+        {"scripted hold", [](InputSystem& in) { in.scripted().HoldKey(KeyCode::Escape); },
+         [](InputSystem& in) { in.scripted().ReleaseKey(KeyCode::Escape); }},
+        {"timeline press",
+         [](InputSystem& in) {
+             std::string error;
+             auto t = InputTimeline::Parse(
+                 R"({"actions": [{"frame": 1, "action": "press", "key": "escape"}]})", "t.json",
+                 &error);
+             ASSERT_TRUE(t) << error;
+             in.scripted().SetTimeline(std::move(*t));
+         },
+         [](InputSystem&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        requests.clear();
+        world.Step(kStep);
+        c.press(input);
+        for (int i = 0; i < 3; ++i) world.Step(kStep);  // held or not, one request per press
+        c.release(input);
+        world.Step(kStep);
+        EXPECT_EQ(requests, std::vector<PauseReason>{PauseReason::EscapeKey});
+    }
+    AppEvents::onPauseRequested.Unsubscribe(sub);
 }
 
 TEST(InputTimelineFile, BadTimelinesAreRejectedWithWhere) {

@@ -122,6 +122,46 @@ TEST_F(SceneManagement, BackgroundLoadWaitsAtNinetyPercentUntilReleased) {
     EXPECT_EQ(Calls().back(), "loaded:MainScene:3:single");
 }
 
+// A scene big enough that reading, parsing and validating it takes the worker far longer than
+// a frame of this small world.
+std::string BigScene(int objects) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < objects; ++i)
+        text += (i ? "," : "") + std::string(R"({"name": "Block)") + std::to_string(i) +
+                R"(", "components": [{"type": "Health", "MaxHealth": 5}],
+                    "children": [{"name": "Part", "components": [{"type": "Health"}]}]})";
+    return text + "]}";
+}
+
+TEST_F(SceneManagement, InLockstepABackgroundLoadIsReadyAtTheEndOfTheFrameThatAskedForIt) {
+    files["scenes/MainScene.json"] = BigScene(4000);
+    Start();
+    world->SetLockstep(true);
+    SceneManager::LoadScene("MainMenu");
+    world->Step(0.02f);
+    auto op = SceneManager::LoadSceneAsync("MainScene");
+    op->allowSceneActivation = false;
+    EXPECT_FLOAT_EQ(op->progress(), 0.0f);
+    world->Step(0.02f);
+    // However slow the worker, its part is over when this frame ends; activation is held.
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "MainMenu");
+    op->allowSceneActivation = true;
+    world->Step(0.02f);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "MainScene");
+    EXPECT_NE(Find("Block3999"), nullptr);
+
+    // Not held: the switch is at the end of the very frame that asked for it.
+    auto back = SceneManager::LoadSceneAsync("MainMenu");
+    const long frame = world->frameCount();
+    world->Step(0.02f);
+    EXPECT_TRUE(back->isDone());
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "MainMenu");
+    EXPECT_EQ(world->frameCount(), frame + 1);
+}
+
 TEST_F(SceneManagement, FailedLoadsKeepTheCurrentSceneAndSayWhy) {
     Start();
     SceneManager::LoadScene("MainMenu");

@@ -1,0 +1,156 @@
+// The executable as a player or a script starts it: a command line that cannot work ends with
+// exit code 2 and one clear line on stderr, before anything runs; nothing is written that the
+// command line asked for and could not get.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr
+};
+
+// This process's environment with the null audio driver.
+std::vector<std::string> GameEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("SDL_AUDIODRIVER=", 0) != 0) env.emplace_back(*e);
+    env.emplace_back("SDL_AUDIODRIVER=dummy");
+    return env;
+}
+
+Outcome RunGame(const std::vector<std::string>& args, const fs::path& dir) {
+    const fs::path out = dir / "output.txt";
+    // Everything the child needs is made before the fork: it only calls async-signal-safe
+    // functions until it execs.
+    std::vector<char*> argv{const_cast<char*>(TRIFORM_EXE)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env = GameEnvironment();
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        execve(TRIFORM_EXE, argv.data(), envp.data());
+        _exit(127);
+    }
+    Outcome o;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        o.exitCode = WEXITSTATUS(status);
+    std::ifstream in(out);
+    std::ostringstream text;
+    text << in.rdbuf();
+    o.output = text.str();
+    return o;
+}
+
+struct ExitCase {
+    const char* label;
+    std::vector<std::string> args;  // after --data-dir data --content CONTENT
+    int exitCode;
+    std::string says;     // a part of the output
+    std::string notMade;  // a file that must not exist afterwards
+};
+
+TEST(ExitCodes, ACommandLineThatCannotWorkExitsTwoAndSaysWhy) {
+    const fs::path dir = fs::temp_directory_path() / ("triform-exit-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "bad.json") << "{\"language\": \"en\",";
+    std::ofstream(dir / "list.json") << "[1, 2]";
+    std::ofstream(dir / "good.json") << "{\"language\": \"de\"}";
+    std::ofstream(dir / "bad-timeline.json") << R"({"actions": [{"frame": 1, "action": "jump"}]})";
+
+    const ExitCase cases[] = {
+        {"headless screenshot",
+         {"--headless", "--screenshot", "x.png", "--frames", "10"},
+         2,
+         "triform: --screenshot needs a rendered frame and --headless renders none",
+         "x.png"},
+        {"autoplay is not offered",
+         {"--headless", "--frames", "1", "--autoplay", "Career:1"},
+         2,
+         "triform: unknown option '--autoplay' (see --help)",
+         ""},
+        {"settings file missing",
+         {"--headless", "--frames", "1", "--settings", "none.json"},
+         2,
+         "triform: --settings: 'none.json': no such file",
+         ""},
+        {"settings file not JSON",
+         {"--headless", "--frames", "1", "--settings", "bad.json"},
+         2,
+         "triform: --settings: bad.json is not valid JSON",
+         ""},
+        {"settings file not an object",
+         {"--headless", "--frames", "1", "--settings", "list.json"},
+         2,
+         "triform: --settings: list.json must hold an object of settings",
+         ""},
+        {"unknown scene",
+         {"--headless", "--frames", "1", "--scene", "Nowhere"},
+         2,
+         "triform: --scene: no scene 'Nowhere' in ",
+         ""},
+        {"timeline missing",
+         {"--headless", "--frames", "1", "--input", "none.json"},
+         2,
+         "triform: --input: none.json: cannot open input timeline",
+         ""},
+        {"timeline malformed",
+         {"--headless", "--frames", "1", "--input", "bad-timeline.json"},
+         2,
+         "triform: --input: bad-timeline.json: actions[0]: unknown action 'jump'",
+         ""},
+        {"log where none can be written",
+         {"--headless", "--frames", "1", "--log", "no/such/dir/log.txt"},
+         2,
+         "triform: --log: cannot write 'no/such/dir/log.txt'",
+         ""},
+        {"good settings",
+         {"--headless", "--frames", "2", "--settings", "good.json"},
+         0,
+         "headless: frames=2 ",
+         ""},
+    };
+    for (const ExitCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args{"--data-dir", (dir / "data").string(), "--content",
+                                      TRIFORM_CONTENT_DIR};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o = RunGame(args, dir);
+        EXPECT_EQ(o.exitCode, c.exitCode) << o.output;
+        EXPECT_NE(o.output.find(c.says), std::string::npos) << o.output;
+        if (!c.notMade.empty()) {
+            EXPECT_FALSE(fs::exists(dir / c.notMade));
+        }
+    }
+    // A content folder that is not there is named as such.
+    const Outcome o = RunGame({"--headless", "--frames", "1", "--content", "nothing-here",
+                               "--data-dir", (dir / "data").string()},
+                              dir);
+    EXPECT_EQ(o.exitCode, 2) << o.output;
+    EXPECT_NE(o.output.find("triform: --content: 'nothing-here' is not a folder"),
+              std::string::npos)
+        << o.output;
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// Headless runs repeat: the same seed, content and input give the same log, line for line and
+// frame numbers included, whether the machine is idle or the run shares its one core with a busy
+// process. The scenario (MenuToPause.json) plays the shipped game from a fresh data folder:
+// first-launch panels, level selection, the loading screen, the first play's tutorial, back to
+// the menu, the level again through the loading screen, the instruction, a walk, and Escape.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first processor this test may run on.
+int FirstAllowedCpu() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set)) return c;
+    return 0;
+}
+
+void PinTo(int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);
+}
+
+// A process that keeps `cpu` busy until killed.
+pid_t StartBusyProcess(int cpu) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        PinTo(cpu);
+        volatile unsigned long n = 0;
+        for (;;) {
+            n = n + 1;
+        }
+    }
+    return pid;
+}
+
+// This process's environment with the null audio driver.
+std::vector<std::string> GameEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("SDL_AUDIODRIVER=", 0) != 0) env.emplace_back(*e);
+    env.emplace_back("SDL_AUDIODRIVER=dummy");
+    return env;
+}
+
+// Runs the game with `args`, pinned to `cpu` if given; its output goes to `output`. The exit
+// code, or -1 when it did not exit normally.
+int RunGame(const std::vector<std::string>& args, std::optional<int> cpu, const fs::path& output) {
+    // Everything the child needs is made before the fork: it only calls async-signal-safe
+    // functions until it execs.
+    std::vector<char*> argv{const_cast<char*>(TRIFORM_EXE)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env = GameEnvironment();
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (cpu) PinTo(*cpu);
+        const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        execve(TRIFORM_EXE, argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+std::vector<std::string> Lines(const fs::path& file) {
+    std::vector<std::string> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& l : lines)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST(HeadlessRun, TheSameInputGivesTheSameLogOnAnIdleAndOnABusyCore) {
+    const fs::path dir = fs::temp_directory_path() / ("triform-repeat-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto args = [&](const std::string& run) {
+        return std::vector<std::string>{"--headless",
+                                        "--seed",
+                                        "7",
+                                        "--frames",
+                                        "1760",
+                                        "--content",
+                                        TRIFORM_CONTENT_DIR,
+                                        "--input",
+                                        TRIFORM_SOURCE_DIR "/tests/e2e/MenuToPause.json",
+                                        "--log",
+                                        (dir / (run + ".log")).string(),
+                                        "--data-dir",
+                                        (dir / run).string()};
+    };
+    const int idleExit = RunGame(args("idle"), std::nullopt, dir / "idle.out");
+    const int cpu = FirstAllowedCpu();
+    const pid_t busy = StartBusyProcess(cpu);
+    ASSERT_GT(busy, 0);
+    const int busyExit = RunGame(args("busy"), cpu, dir / "busy.out");
+    kill(busy, SIGKILL);
+    waitpid(busy, nullptr, 0);
+
+    ASSERT_EQ(idleExit, 0) << "see " << (dir / "idle.out");
+    ASSERT_EQ(busyExit, 0) << "see " << (dir / "busy.out");
+    const auto idle = Lines(dir / "idle.log"), loaded = Lines(dir / "busy.log");
+    // The scenario got where it meant to: gameplay through the loading screen, twice, then the
+    // pause that the timeline's Escape asks for.
+    EXPECT_TRUE(Contains(idle, "info loadedMainScene"));
+    EXPECT_TRUE(Contains(idle, "info onGameStart"));
+    EXPECT_TRUE(Contains(idle, "info onPause"));
+    for (size_t i = 0; i < std::max(idle.size(), loaded.size()); ++i) {
+        const std::string a = i < idle.size() ? idle[i] : "(no line)";
+        const std::string b = i < loaded.size() ? loaded[i] : "(no line)";
+        ASSERT_EQ(a, b) << "line " << i + 1 << " differs between the idle and the busy run";
+    }
+    EXPECT_FALSE(Contains(idle, " error "));
+    fs::remove_all(dir);
+}
+
+}  // namespace
