@@ -68,11 +68,11 @@ def calls(*bindings):
 
 
 def button(name, term, on_click, anchor=(0.5, 0.5), size=(420, 110), pos=(0, 0), color=ACCENT,
-           font=44, id=None, active=True, literal=None):
+           font=44, id=None, active=True, literal=None, pivot=None, components=()):
     label = text("Label", term=term, literal=literal, size=(size[0] - 20, size[1] - 10), font=font)
-    return obj(name, [rect(anchor, size, pos),
+    return obj(name, [rect(anchor, size, pos, pivot),
                       {"type": "Image", "color": color},
-                      {"type": "Button", "onClick": on_click}],
+                      {"type": "Button", "onClick": on_click}] + list(components),
                [label], id=id, active=active)
 
 
