@@ -153,7 +153,7 @@ def hud():
                    [stick()] + groups, id="controls", active=False)
     pause = button("Pause", None, calls(("#relay", "HubRelay", "Pause")), anchor=(1, 1),
                    pos=(-110, -90), size=(130, 130), literal="II", font=60, color="#2B3A4A",
-                   id="pauseBtn")
+                   id="pauseBtn", active=False, components=[ACTIVATOR])
     # Before the start the HUD shows only what the level start switches on.
     switches = obj("TransformButtons", [rect(anchor=(1, 0.5), size=(180, 560), pos=(-110, 40))], [
         button("ToRobot", "Hud/Robot", [], pos=(0, 190), size=(150, 150), id="swRobot"),
@@ -227,7 +227,8 @@ def main_scene():
     # content and the traffic (the instruction's Ok does the same for the others).
     relay = {"name": "HubRelay", "id": "relay",
              "components": [{"type": "HubRelay", "EventGameStart": calls(
-                 ("#relay", "HubRelay", "ActivateLevelContent"), show("#traffic"))}]}
+                 ("#relay", "HubRelay", "ActivateLevelContent"), show("#traffic"),
+                 show("#pauseBtn"))}]}
     music = music_loop("music_play")
     return {"objects": [
         {"name": "Sun", "transform": {"rotation": [50, -40, 0]},
