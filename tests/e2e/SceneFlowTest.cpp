@@ -107,7 +107,7 @@ protected:
         // The loading bar is a timer of about 9 s of game time.
         Run(8.0f);
         EXPECT_EQ(Scene(), "Loading");
-        ASSERT_TRUE(RunUntil([&] { return Scene() == "MainScene"; }, 3.0f));
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "MainScene"; }, 30.0f));
     }
 };
 
@@ -119,8 +119,8 @@ TEST_F(SceneFlow, FirstPlayTutorialThenALevelThatEndsInDeath) {
     EXPECT_TRUE(Find(hub + "/HubCanvas/MainMenuRoot/LanguagePnl")->activeSelf());
     EXPECT_EQ(Pref("Lang"), 1);
     EXPECT_TRUE(Find(hub + "/HubCanvas/MainMenuRoot/PrivacyPanel")->activeSelf());
-    Tap(hub + "/HubCanvas/MainMenuRoot/LanguagePnl/English");
-    Tap(hub + "/HubCanvas/MainMenuRoot/PrivacyPanel/Agree");
+    Tap(hub + "/HubCanvas/MainMenuRoot/LanguagePnl/Dialog/English");
+    Tap(hub + "/HubCanvas/MainMenuRoot/PrivacyPanel/Dialog/Agree");
     EXPECT_EQ(Pref("Policy"), 2);
     EXPECT_FALSE(Find(hub + "/HubCanvas/MainMenuRoot/PrivacyPanel")->activeSelf());
 

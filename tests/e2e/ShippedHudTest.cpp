@@ -141,6 +141,8 @@ TEST_F(ShippedHud, ALevelStartsCleanAfterNextAfterACutSceneAndAfterRestart) {
     Step(2);
     ASSERT_EQ(game::GameManager::levelNo, 1);
     EXPECT_EQ(PanelsUp(), std::vector<std::string>{});
+    EXPECT_FALSE(Find(Hub("GameplayRoot/MainPnl/FloatingScoreText"))->activeSelf())
+        << "no \"+N\" of the level before";
     // The cut scene films with the HUD and the controls hidden.
     ASSERT_TRUE(Shown("CutSceneCareer2"));
     EXPECT_TRUE(Shown("CanvasDialogue/DialoguePnl"));

@@ -219,9 +219,9 @@ def main_scene():
     cutscenes = [{"name": "CutSceneCareer2", "id": "cutC1", "active": False,
                   "transform": {"position": [cx, 0, cz]},
                   "children": [{"name": "CutCamera", "tag": "MainCamera",
-                                "components": [{"type": "Camera", "depth": 5, "fieldOfView": 55},
+                                "components": [{"type": "Camera", "depth": 5, "fieldOfView": 60},
                                                {"type": "OrbitingCamera", "center": [cx, 0, cz],
-                                                "radius": 7, "height": 24, "speed": 10},
+                                                "radius": 9, "height": 13, "speed": 10},
                                                {"type": "AudioListener"}]}]}]
     # The hub's game start switches on what a level without an instruction panel needs: its
     # content and the traffic (the instruction's Ok does the same for the others).

@@ -133,7 +133,7 @@ def gameplay():
             [text("txtTime", literal="00:00", size=(300, 90), font=56, id="txtTime")]),
         # The "+N" of a reward belongs to the HUD: it goes with it at the level's end.
         text("FloatingScoreText", literal="+0", anchor=(0.5, 1), pos=(0, -150), size=(400, 80),
-             font=60, color=GOLD, id="floating", active=False),
+             font=60, color=GOLD, id="floating", active=False, components=[ACTIVATOR]),
     ], id="mainPnl")
     main_pnl["components"].append(ACTIVATOR)
     # (The pause button is the gameplay scene's: its tutorial points at it.)
@@ -198,10 +198,10 @@ def hub_template():
           "txtSuccessTotalCash": "#txtSuccess", "txtFailCash": "#txtFail", "txtIns": "#txtIns",
           "txtTime": "#txtTime", "txtPoints": "#txtPoints", "FloatingScoreText": "#floating",
           "AudioMaster": "Master",
-          # A level starts clean: no panel of an earlier level, the four-fold coins offered
-          # again, and the HUD hidden until the level start shows it.
-          "EventBeforeStart": calls(*[show(p, False) for p in PANELS], show("#btn2x"),
-                                    show("#mainPnl", False)),
+          # A level starts clean: no panel or "+N" of an earlier level, the four-fold coins
+          # offered again, and the HUD hidden until the level start shows it.
+          "EventBeforeStart": calls(*[show(p, False) for p in PANELS], show("#floating", False),
+                                    show("#btn2x"), show("#mainPnl", False)),
           "EventInstruction": calls(show("#insPanel")),
           "EventGamePause": calls(show("#pausePanel")),
           "EventGameOver": calls(show("#failPanel")),
