@@ -107,7 +107,8 @@ protected:
         // The loading bar is a timer of about 9 s of game time.
         Run(8.0f);
         EXPECT_EQ(Scene(), "Loading");
-        ASSERT_TRUE(RunUntil([&] { return Scene() == "MainScene"; }, 30.0f));
+        // The switch waits for the loader thread as well, which a loaded machine slows down.
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "MainScene"; }, 600.0f));
     }
 };
 

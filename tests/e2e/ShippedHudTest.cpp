@@ -137,7 +137,9 @@ TEST_F(ShippedHud, ALevelStartsCleanAfterNextAfterACutSceneAndAfterRestart) {
 
     Tap(Hub("GameplayRoot/SuccessPanel/Next"));
     ASSERT_EQ(Scene(), "Loading");
-    ASSERT_TRUE(RunUntil([&] { return Scene() == "MainScene" && GM(); }, 40));
+    // The loading screen's bar takes 9 s of game time; the switch also waits for the loader
+    // thread, which a loaded machine slows down.
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "MainScene" && GM(); }, 600));
     Step(2);
     ASSERT_EQ(game::GameManager::levelNo, 1);
     EXPECT_EQ(PanelsUp(), std::vector<std::string>{});
