@@ -18,6 +18,7 @@
 #include "game/frontend/loadingPanel.h"
 #include "game/level/CutSceneManager.h"
 #include "game/level/GameManager.h"
+#include "game/level/HubRelay.h"
 #include "game/persist/Player.h"
 #include "game/persist/Privacy.h"
 #include "game/player/GenericPlayerController.h"
@@ -44,6 +45,7 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<UIManager>();
     tf::TypeRegistry::Register<CutSceneManager>();
     tf::TypeRegistry::Register<GameManager>();
+    tf::TypeRegistry::Register<HubRelay>();
     tf::TypeRegistry::Register<Player>();
     tf::TypeRegistry::Register<privacy>();
     tf::TypeRegistry::Register<HealthController>();

@@ -26,6 +26,9 @@ void BasicBehaviour::Reflect(TypeInfo& t) {
     t.Field("staminaBar", &BasicBehaviour::staminaBar);
     t.Field("speedFloat", &BasicBehaviour::speedFloat);
     t.Field("sprintButton", &BasicBehaviour::sprintButton);
+    t.Field("runKey", &BasicBehaviour::runKey);
+    t.Field("jumpButton", &BasicBehaviour::jumpButton);
+    t.Field("jumpTrigger", &BasicBehaviour::jumpTrigger);
 }
 
 void BasicBehaviour::SetStaminaBarProvider(BarProvider provider) {
@@ -61,9 +64,10 @@ void BasicBehaviour::Update() {
         move = forward * v + right * h;
         if (glm::length(move) > 1) move = glm::normalize(move);
     }
+    if (runKey > 0 && Input::GetKeyDown(runKey)) m_running = !m_running;
     const bool moving = glm::length(move) > 0.01f;
-    m_sprinting =
-        moving && !sprintButton.empty() && Input::GetButton(sprintButton) && c_Stamina > 0;
+    const bool sprintHeld = !sprintButton.empty() && Input::GetButton(sprintButton);
+    m_sprinting = moving && (sprintHeld || m_running) && c_Stamina > 0;
     if (m_sprinting)
         c_Stamina = std::max(0.0f, c_Stamina - staminaDrain * dt);
     else
@@ -81,9 +85,14 @@ void BasicBehaviour::Update() {
         motor->movement.maxForwardSpeed = speed;
         motor->movement.maxSidewaysSpeed = speed;
         motor->inputMoveDirection = move;
+        motor->inputJump = !FreezeMovement && !jumpButton.empty() && Input::GetButton(jumpButton);
     }
-    if (Animator* a = m_animator.get(); a && !speedFloat.empty() && a->HasParameter(speedFloat))
+    Animator* a = m_animator.get();
+    if (a && !speedFloat.empty() && a->HasParameter(speedFloat))
         a->SetFloat(speedFloat, glm::length(move) * (m_sprinting ? 2.0f : 1.0f));
+    if (a && !FreezeMovement && !jumpButton.empty() && !jumpTrigger.empty() &&
+        Input::GetButtonDown(jumpButton) && a->HasParameter(jumpTrigger))
+        a->SetTrigger(jumpTrigger);
 }
 
 }  // namespace tf

@@ -1,7 +1,8 @@
 // Third-person movement manager of a ground form: turns the "Horizontal" / "Vertical" axes into
 // movement relative to the camera (through the CharacterMotor on the same object, when there is
-// one), turns the form to face where it goes, sprints on the "Sprint" button while stamina lasts
-// and shows the stamina reserve on a filled bar. `FreezeMovement` stops all of it (attacks set it).
+// one), turns the form to face where it goes, jumps on the "Jump" button, sprints while the
+// "Sprint" button is held or the run key has switched running on, as long as stamina lasts, and
+// shows the stamina reserve on a filled bar. `FreezeMovement` stops all of it (attacks set it).
 // The bar is taken at creation from a provider the game installs (its HUD's stamina bar).
 #pragma once
 
@@ -34,6 +35,9 @@ public:
     Ref<Image> staminaBar;             // taken from the provider at creation
     std::string speedFloat = "Speed";  // animator float given the planar speed; empty: none
     std::string sprintButton = "Sprint";
+    int runKey = 0;                    // emulated key that toggles running; 0: none
+    std::string jumpButton = "Jump";   // held: the motor jumps; empty: no jumping
+    std::string jumpTrigger = "jump";  // animator trigger fired when the jump button goes down
 
     // Where created managers take their stamina bar from; null: none.
     using BarProvider = std::function<Image*()>;
@@ -44,6 +48,7 @@ public:
     void Update() override;
 
     bool sprinting() const { return m_sprinting; }
+    bool running() const { return m_running; }
     static void Reflect(TypeInfo& t);
 
 private:
@@ -53,6 +58,7 @@ private:
     Ref<CharacterMotor> m_motor;
     Ref<Animator> m_animator;
     bool m_sprinting = false;
+    bool m_running = false;
 };
 
 }  // namespace tf

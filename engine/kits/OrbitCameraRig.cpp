@@ -32,6 +32,13 @@ void OrbitCameraRig::Reflect(TypeInfo& t) {
     t.Field("rotateTarget", &OrbitCameraRig::rotateTarget);
 }
 
+void OrbitCameraRig::OnEnable() {
+    Transform* t = target.get();
+    if (!t) return;
+    const Vector3 f = t->forward();
+    if (f.x * f.x + f.z * f.z > 1e-8f) x = glm::degrees(std::atan2(f.x, f.z));
+}
+
 void OrbitCameraRig::Start() {
     m_currentDistance = distance;
     Place();

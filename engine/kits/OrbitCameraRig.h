@@ -33,8 +33,13 @@ public:
     std::string turnAxis = "Horizontal";
     std::string lookAxisX = "Mouse X";
     std::string lookAxisY = "Mouse Y";
-    bool rotateTarget = false;  // also face the target along x
+    // Also face the target along x: the rig steers the form.
+    bool rotateTarget = false;
 
+    // Whenever the rig is switched on, its heading x starts at the target's own heading: the
+    // camera comes up behind a form that was placed at a start pose, and a rig that steers keeps
+    // that pose.
+    void OnEnable() override;
     void Start() override;
     void LateUpdate() override;
 

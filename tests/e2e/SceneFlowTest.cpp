@@ -106,6 +106,7 @@ protected:
         // The loading bar is a timer of about 9 s of game time.
         Run(8.0f);
         EXPECT_EQ(Scene(), "Loading");
+        // The switch waits for the loader thread as well, which a loaded machine slows down.
         ASSERT_TRUE(RunUntil([&] { return Scene() == "MainScene"; }, 3.0f));
     }
 };
@@ -118,8 +119,8 @@ TEST_F(SceneFlow, FirstPlayTutorialThenALevelThatEndsInDeath) {
     EXPECT_TRUE(Find(hub + "/HubCanvas/MainMenuRoot/LanguagePnl")->activeSelf());
     EXPECT_EQ(Pref("Lang"), 1);
     EXPECT_TRUE(Find(hub + "/HubCanvas/MainMenuRoot/PrivacyPanel")->activeSelf());
-    Tap(hub + "/HubCanvas/MainMenuRoot/LanguagePnl/English");
-    Tap(hub + "/HubCanvas/MainMenuRoot/PrivacyPanel/Agree");
+    Tap(hub + "/HubCanvas/MainMenuRoot/LanguagePnl/Dialog/English");
+    Tap(hub + "/HubCanvas/MainMenuRoot/PrivacyPanel/Dialog/Agree");
     EXPECT_EQ(Pref("Policy"), 2);
     EXPECT_FALSE(Find(hub + "/HubCanvas/MainMenuRoot/PrivacyPanel")->activeSelf());
 
@@ -193,8 +194,8 @@ TEST_F(SceneFlow, ScriptedEscapePausesARunningLevelOnly) {
     tf::PlayerPrefs::SetInt("Tutorial", 1);
     Run(0.2f);
     const std::string hub = "UIManager";
-    Tap(hub + "/HubCanvas/MainMenuRoot/LanguagePnl/English");
-    Tap(hub + "/HubCanvas/MainMenuRoot/PrivacyPanel/Agree");
+    Tap(hub + "/HubCanvas/MainMenuRoot/LanguagePnl/Dialog/English");
+    Tap(hub + "/HubCanvas/MainMenuRoot/PrivacyPanel/Dialog/Agree");
     scripted->PressKey(tf::KeyCode::Escape);  // at the menu: nothing to pause
     Run(0.1f);
     FromMenuToLevel(hub);

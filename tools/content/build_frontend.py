@@ -6,10 +6,13 @@ SEL = "#selection"
 MODES = [("Career", 5), ("Transport", 3)]
 
 
-def level_button(mode, i):
+TILE, PITCH = 220, 250  # a tile and the distance between tiles: the selection frame fits between
+
+
+def level_button(mode, i, count):
     bid = "%s%d" % (mode[0].lower(), i)
     return obj("Level%d" % (i + 1), [
-        rect(size=(220, 220), pos=(-440 + 220 * i + (110 if mode == "Transport" else 0), 0)),
+        rect(size=(TILE, TILE), pos=((i - (count - 1) / 2) * PITCH, 0)),
         {"type": "Image", "color": "#2B3A4A"},
         {"type": "Button"},
         {"type": "LevelButton", "LevelNo": i, "LevelText": "#" + bid + "Text",
@@ -21,15 +24,16 @@ def level_button(mode, i):
         obj("Stars", [rect(size=(180, 40), pos=(0, -70))],
             [image("Star%d" % s, GOLD, size=(40, 40), pos=(-50 + 50 * s, 0), raycast=False)
              for s in range(3)], id=bid + "Stars", active=False),
-        image("Lock", "#000000B0", size=(220, 220), id=bid + "Lock", raycast=False,
-              children=[text("LockText", literal="LOCKED", size=(200, 120), font=34)]),
+        # A locked tile dims its number and says so below it, where an open tile shows stars.
+        image("Lock", "#000000A8", size=(TILE, TILE), id=bid + "Lock", raycast=False,
+              children=[text("LockText", "Level/Locked", size=(200, 40), pos=(0, -72), font=26)]),
     ], id=bid)
 
 
 def mode_panel(mode, count):
     mid = mode.lower()
     content = obj("Content", [rect(size=(1320, 260))],
-                  [level_button(mode, i) for i in range(count)], id=mid + "Content")
+                  [level_button(mode, i, count) for i in range(count)], id=mid + "Content")
     view = obj("Viewport", [rect(size=(1320, 280)), {"type": "RectMask2D"}], [content],
                id=mid + "View")
     scroll = obj("Scroll", [rect(size=(1320, 280), pos=(0, 20)),
@@ -48,6 +52,13 @@ def mode_panel(mode, count):
               size=(1500, 500), pos=(0, -90), id=mid + "Panel", active=False)
     p["components"].append(ACTIVATOR)
     return p
+
+
+def music(clip):
+    """A scene's music loop, played through the mixer group that "MusicVol" sets."""
+    return {"name": "Music", "components": [{"type": "AudioSource", "clip": clip, "loop": True,
+                                             "playOnAwake": True, "outputGroup": "Music",
+                                             "volume": 0.6}]}
 
 
 def level_selection_scene():
@@ -81,8 +92,9 @@ def level_selection_scene():
                calls((SEL, "MyLevelSelection", "selectMissionType", 2)), anchor=(0.5, 1),
                pos=(460, -230), size=(400, 110)),
         mode_panel("Career", 5), mode_panel("Transport", 3), play,
+        # Left-aligned with the mode panel, level with the play row.
         button("Home", "Menu/MainMenu", calls((SEL, "MyLevelSelection", "GoToMainMenu")),
-               anchor=(0, 0), pos=(220, 100), size=(320, 110), color="#2B3A4A"),
+               anchor=(0, 0), pivot=(0, 0.5), pos=(210, 185), size=(320, 110), color="#2B3A4A"),
     ])
     return {"objects": [
         {"name": "LevelSelection", "id": "selection",
@@ -92,6 +104,7 @@ def level_selection_scene():
         {"name": "Camera", "tag": "MainCamera",
          "components": [{"type": "Camera", "clearFlags": "SolidColor",
                          "backgroundColor": "#1B2A3A"}]},
+        music("music_menu"),
         canvas,
     ]}
 

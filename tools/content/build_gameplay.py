@@ -1,8 +1,9 @@
 """The gameplay scene: the city, the three hero forms with their cameras and controls, the HUD of
 the scene, and the level catalogue (5 Career, 3 Transport and 1 Survival level)."""
 
+from build_frontend import music as music_loop
 from build_looks import player_data
-from ui import ACCENT, ACTIVATOR, GOLD, button, calls, image, obj, panel, rect, text
+from ui import ACCENT, ACTIVATOR, GOLD, button, calls, image, obj, panel, rect, show, text
 
 # (goal, time limit or None, instruction term or None, opening cut scene)
 CAREER = [(1000, None, "Ins Career 1", False),
@@ -54,11 +55,21 @@ def catalogue():
     return modes, objects
 
 
+def start_yaw(x, z):
+    """A start faces along its street, toward the middle of the town."""
+    if x > 0:
+        return -90
+    if x < 0:
+        return 90
+    return 180 if z > 0 else 0
+
+
 def level_objects(starts):
     children = []
     for sid, content, (x, z) in starts:
         children.append({"name": "Start " + sid, "id": sid,
-                         "transform": {"position": [x, 0.1, z], "rotation": [0, 0, 0]}})
+                         "transform": {"position": [x, 0.1, z],
+                                       "rotation": [0, start_yaw(x, z), 0]}})
     contents = []
     for i in range(len(CAREER)):
         contents.append({"name": "Career%d" % (i + 1), "id": "lvlC%d" % i, "active": False})
@@ -71,22 +82,31 @@ def level_objects(starts):
 
 
 def form(name, model, fid, height, radius, controller, mover, health):
-    """A hero form: its model, body, movement and health; the death report fails the level."""
+    """A hero form: its model, body, movement and health; the death report fails the level.
+
+    A hit plays the controller's "hurt" trigger: the health component fires it, and a ground
+    controller's PlayHurtAnim (bound to the hit) fires the same trigger, so it is taken once."""
+    hurt = {"type": "HealthController", "isPlayer": True, "MaxHealth": health,
+            "HurtTrigger": "hurt", "OnDead": calls(("#gm", "GameManager", "OnPlayerDead"))}
+    if mover["type"] == "GenericPlayerController":
+        hurt["onReceiveDamage"] = calls(("#" + fid, "GenericPlayerController", "PlayHurtAnim"))
     comps = [{"type": model},
              {"type": "CharacterController", "height": height, "radius": radius,
               "center": [0, height / 2, 0]},
              {"type": "CharacterMotor"},
              {"type": "Animator", "controller": controller},
              mover,
-             {"type": "HealthController", "isPlayer": True, "MaxHealth": health,
-              "OnDead": calls(("#gm", "GameManager", "OnPlayerDead"))}]
+             hurt]
     return {"name": name, "id": fid, "tag": "Player", "active": False, "components": comps}
 
 
-def camera(name, cid, target, distance):
+def camera(name, cid, target, distance, steers):
+    """A form's orbit rig. A rig that steers turns its form with the "Horizontal" axis (the ground
+    controller never turns it); otherwise the form turns by itself toward where it moves."""
     return {"name": name, "id": cid, "tag": "MainCamera", "active": False,
             "components": [{"type": "Camera", "fieldOfView": 60, "farClipPlane": 500},
-                           {"type": "OrbitCameraRig", "target": target, "distance": distance},
+                           {"type": "OrbitCameraRig", "target": target, "distance": distance,
+                            "rotateTarget": steers},
                            {"type": "AudioListener"}]}
 
 
@@ -99,15 +119,19 @@ def stick():
     return g
 
 
-def control_button(name, label, pos, size, color, bid, button_name, key=None):
-    """An on-screen action button pressing a named input button or an emulated key."""
+# What the game reads from the on-screen action buttons: the jump is both the "Jump" button (the
+# motor's jump) and the "Jump" axis (the animators' jump trigger); run is key R, fire is key K.
+JUMP = {"buttonName": "Jump", "axisName": "Jump"}
+RUN = {"keyCode": 114}
+FIRE = {"keyCode": 107}
+
+
+def control_button(name, term, pos, size, color, bid, mapping):
+    """An on-screen action button holding input names or an emulated key (`mapping`)."""
     b = image(name, color, anchor=(1, 0), size=(size, size), pos=pos, id=bid,
-              children=[text("Label", literal=label, size=(size, size), font=int(size * 0.28))])
+              children=[text("Label", term, size=(size, size), font=int(size * 0.28))])
     vb = {"type": "VirtualButton"}
-    if button_name:
-        vb["buttonName"] = button_name
-    if key is not None:
-        vb["keyCode"] = key
+    vb.update(mapping)
     b["components"] += [vb, {"type": "OnScreenButton"}]
     return b
 
@@ -115,25 +139,34 @@ def control_button(name, label, pos, size, color, bid, button_name, key=None):
 def hud():
     stars = obj("Stars", [rect(anchor=(0.5, 1), size=(300, 80), pos=(0, -140))],
                 [image("Star%d" % i, GOLD, size=(80, 80), pos=(-100 + 100 * i, 0), id="star%d" % i,
-                       active=False) for i in range(3)], id="stars")
-    controls = obj("MainControls", [rect(stretch=(0, 0, 1, 1), size=(0, 0))], [
-        stick(),
-        control_button("Jump", "Jump", (-180, 180), 170, "#2B3A4AC0", "jumpBtn", "Jump"),
-        control_button("Fire", "Fire", (-380, 140), 150, "#8A3B2EC0", "fireBtn", "Fire"),
-        control_button("Run", "Run", (-560, 110), 120, "#2B3A4AC0", "runBtn", None, key=114),
-    ], id="controls", active=False)
+                       active=False) for i in range(3)], id="stars", active=False)
+    # Each form has its own group of action buttons under the shared controls; the level
+    # controller switches the form's group on and the shared group with the HUD.
+    groups = []
+    for f in ("robot", "vehicle", "animal"):
+        groups.append(obj(f.capitalize() + "Controls", [rect(stretch=(0, 0, 1, 1), size=(0, 0))], [
+            control_button("Jump", "Hud/Jump", (-180, 180), 170, "#2B3A4AC0", f + "Jump", JUMP),
+            control_button("Fire", "Hud/Fire", (-380, 140), 150, "#8A3B2EC0", f + "Fire", FIRE),
+            control_button("Run", "Hud/Run", (-560, 110), 120, "#2B3A4AC0", f + "Run", RUN),
+        ], id=f + "Controls", active=False))
+    controls = obj("MainControls", [rect(stretch=(0, 0, 1, 1), size=(0, 0))],
+                   [stick()] + groups, id="controls", active=False)
+    pause = button("Pause", None, calls(("#relay", "HubRelay", "Pause")), anchor=(1, 1),
+                   pos=(-110, -90), size=(130, 130), literal="II", font=60, color="#2B3A4A",
+                   id="pauseBtn", active=False, components=[ACTIVATOR])
+    # Before the start the HUD shows only what the level start switches on.
     switches = obj("TransformButtons", [rect(anchor=(1, 0.5), size=(180, 560), pos=(-110, 40))], [
-        button("ToRobot", None, [], pos=(0, 190), size=(150, 150), literal="R", id="swRobot"),
-        button("ToVehicle", None, [], pos=(0, 20), size=(150, 150), literal="V", id="swVehicle"),
-        button("ToAnimal", None, [], pos=(0, -150), size=(150, 150), literal="A", id="swAnimal"),
-    ], id="switches")
+        button("ToRobot", "Hud/Robot", [], pos=(0, 190), size=(150, 150), id="swRobot"),
+        button("ToVehicle", "Hud/Vehicle", [], pos=(0, 20), size=(150, 150), id="swVehicle"),
+        button("ToAnimal", "Hud/Animal", [], pos=(0, -150), size=(150, 150), id="swAnimal"),
+    ], id="switches", active=False)
     dialogue = panel("DialoguePnl", [
         text("txtDialogue", literal="", size=(1500, 200), font=44, id="txtDialogue",
              align="MiddleLeft"),
     ], anchor=(0.5, 0), size=(1600, 260), pos=(0, 180), id="dialogue", active=False)
-    steps = [("stick", "Tutorial/Move", (380, 420)), ("jumpBtn", "Tutorial/Jump", (1620, 380)),
-             ("fireBtn", "Tutorial/Fire", (1420, 340)), ("switches", "Tutorial/Switch", (1650, 560)),
-             ("stars", "Tutorial/Pause", (960, 800))]
+    steps = [("stick", "Tutorial/Move", (380, 420)), ("robotJump", "Tutorial/Jump", (1620, 380)),
+             ("robotFire", "Tutorial/Fire", (1420, 340)), ("switches", "Tutorial/Switch", (1650, 560)),
+             ("pauseBtn", "Tutorial/Pause", (1700, 860))]
     info = panel("InfoPnl", [text("Step%d" % i, term, size=(900, 160), font=42,
                                   id="tutText%d" % i, active=False)
                              for i, (_, term, _) in enumerate(steps)],
@@ -151,22 +184,28 @@ def hud():
                        button("Next", "Tutorial/Next", calls(("#tutorial", "Tutorial", "Next")),
                               pos=(0, -120), size=(320, 110), id="tutNext", active=False),
                        button("Skip", "Tutorial/Skip",
-                              calls(("#tutorial", "Tutorial", "SkipTutorial")), anchor=(1, 1),
-                              pos=(-200, -240), size=(280, 100), color="#2B3A4A")],
+                              calls(("#tutorial", "Tutorial", "SkipTutorial")), anchor=(0.5, 0),
+                              pos=(0, 90), size=(280, 100), color="#2B3A4A")],
                    id="tutorial", active=False)
     dialogue["components"].append(ACTIVATOR)
-    return obj("CanvasHUD", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
-                             {"type": "Canvas", "sortingOrder": 5}],
-               [stars, controls, switches, dialogue, tutorial], id="hudCanvas")
+    hud_canvas = obj("CanvasHUD", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
+                                   {"type": "Canvas", "sortingOrder": 5}],
+                     [stars, controls, switches, pause, tutorial], id="hudCanvas")
+    # The cut-scene dialogue has a canvas of its own: it shows while the HUD is hidden.
+    dialogue_canvas = obj("CanvasDialogue", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
+                                             {"type": "Canvas", "sortingOrder": 6}], [dialogue])
+    return [hud_canvas, dialogue_canvas]
 
 
 def main_scene():
     modes, starts = catalogue()
     players = []
-    for fid, cam, ctl, sw, form_name in (("robot", "robotCam", "controls", "swRobot", "Robot"),
-                                         ("vehicle", "vehicleCam", "controls", "swVehicle",
+    for fid, cam, ctl, sw, form_name in (("robot", "robotCam", "robotControls", "swRobot",
+                                          "Robot"),
+                                         ("vehicle", "vehicleCam", "vehicleControls", "swVehicle",
                                           "Vehicle"),
-                                         ("animal", "animalCam", "controls", "swAnimal", "Animal")):
+                                         ("animal", "animalCam", "animalControls", "swAnimal",
+                                          "Animal")):
         players.append({"player": "#" + fid, "PlayerCam": "#" + cam, "PlayerControls": "#" + ctl,
                         "SwitchBtn": "#" + sw, "PlayerData": player_data(form_name)})
     gm = {"type": "GameManager", "levels": modes, "Players": players,
@@ -174,12 +213,23 @@ def main_scene():
           "Stars": ["#star0", "#star1", "#star2"], "MainControls": "#controls",
           "TransformButtons": "#switches", "DialoguePnl": "#dialogue",
           "txtDialogue": "#txtDialogue", "CanvasHUD": "#hudCanvas", "TutorialPanel": "#tutorial"}
+    # The Career 2 cut scene circles above the crossing where the level starts, clear of the
+    # buildings around it.
+    cx, cz = STARTS[1]
     cutscenes = [{"name": "CutSceneCareer2", "id": "cutC1", "active": False,
-                  "transform": {"position": [0, 0, 0]},
+                  "transform": {"position": [cx, 0, cz]},
                   "children": [{"name": "CutCamera", "tag": "MainCamera",
-                                "components": [{"type": "Camera", "depth": 5, "fieldOfView": 45},
-                                               {"type": "OrbitingCamera", "radius": 40,
-                                                "height": 18, "speed": 10}]}]}]
+                                "components": [{"type": "Camera", "depth": 5, "fieldOfView": 60},
+                                               {"type": "OrbitingCamera", "center": [cx, 0, cz],
+                                                "radius": 9, "height": 13, "speed": 10},
+                                               {"type": "AudioListener"}]}]}]
+    # The hub's game start switches on what a level without an instruction panel needs: its
+    # content and the traffic (the instruction's Ok does the same for the others).
+    relay = {"name": "HubRelay", "id": "relay",
+             "components": [{"type": "HubRelay", "EventGameStart": calls(
+                 ("#relay", "HubRelay", "ActivateLevelContent"), show("#traffic"),
+                 show("#pauseBtn"))}]}
+    music = music_loop("music_play")
     return {"objects": [
         {"name": "Sun", "transform": {"rotation": [50, -40, 0]},
          "components": [{"type": "Light", "intensity": 1.1}]},
@@ -191,13 +241,15 @@ def main_scene():
         form("Vehicle", "VehicleModel", "vehicle", 2.4, 1.2, "anim/vehicle/vehicle",
              {"type": "GenericPlayerController", "animator": "#vehicle", "walkSpeed": 10,
               "sprintSpeed": 18}, 200),
+        # The big cat moves relative to its camera and turns toward where it goes; R toggles its
+        # run as for the other forms.
         form("Animal", "AnimalModel", "animal", 1.4, 0.6, "anim/animal/animal",
-             {"type": "BasicBehaviour"}, 80),
-        camera("RobotCam", "robotCam", "#robot", 8),
-        camera("VehicleCam", "vehicleCam", "#vehicle", 11),
-        camera("AnimalCam", "animalCam", "#animal", 7),
+             {"type": "BasicBehaviour", "playerCamera": "#animalCam", "runKey": 114}, 80),
+        camera("RobotCam", "robotCam", "#robot", 8, True),
+        camera("VehicleCam", "vehicleCam", "#vehicle", 11, True),
+        camera("AnimalCam", "animalCam", "#animal", 7, False),
         {"name": "Traffic", "id": "traffic", "active": False,
-         "components": [{"type": "TrafficManager"}, {"type": "TrafficSpawner"}]},
+         "components": [{"type": "TrafficManager"}, {"type": "TrafficSpawner"}, ACTIVATOR]},
         {"name": "Minimap", "id": "map", "components": [{"type": "Minimap"}]},
-        hud(),
-    ] + level_objects(starts) + cutscenes}
+        relay, music,
+    ] + hud() + level_objects(starts) + cutscenes}

@@ -21,36 +21,48 @@ def main_menu():
         button("Rate", "Menu/Rate", calls(hub_call("RateNow")), pos=(0, -220)),
         button("Exit", "Menu/Quit", calls(hub_call("Exit")), pos=(0, -340), color="#8A3B2E"),
     ]
-    settings = panel("SettingsPanel", [
-        text("Title", "Menu/Settings", pos=(0, 230), font=56),
-        text("MusicLabel", "Menu/Music", pos=(-220, 90), size=(300, 70), align="MiddleLeft"),
-        slider("MusicSlider", "ChangeMusicVolume", pos=(120, 90), id="musicSlider"),
-        text("SoundLabel", "Menu/Sound", pos=(-220, -40), size=(300, 70), align="MiddleLeft"),
-        slider("SoundSlider", "ChangeSoundVolume", pos=(120, -40), id="soundSlider"),
+    # Each menu panel sits on a backdrop that dims the menu and takes its clicks.
+    lang_row = [text("LanguageLabel", "Menu/Language", pos=(-300, -90), size=(300, 70),
+                     align="MiddleLeft")] + [
+        button(name, None, calls(hub_call("ButtonSound"),
+                                 ("#settings", "LanguageButton", "SetLanguage", code)),
+               literal=label, pos=(x, -90), size=(200, 90), font=34)
+        for name, code, label, x in (("English", "en", "English", -20),
+                                     ("Spanish", "es", "Español", 200),
+                                     ("German", "de", "Deutsch", 420))]
+    settings = backdrop("SettingsPanel", panel("Dialog", [
+        text("Title", "Menu/Settings", pos=(0, 260), font=56),
+        text("MusicLabel", "Menu/Music", pos=(-300, 130), size=(300, 70), align="MiddleLeft"),
+        slider("MusicSlider", "ChangeMusicVolume", pos=(160, 130), id="musicSlider"),
+        text("SoundLabel", "Menu/Sound", pos=(-300, 20), size=(300, 70), align="MiddleLeft"),
+        slider("SoundSlider", "ChangeSoundVolume", pos=(160, 20), id="soundSlider"),
+    ] + lang_row + [
         button("Back", "Menu/Back", calls(hub_call("ButtonSound"), show("#settings", False)),
-               pos=(0, -220)),
-    ], id="settings", active=False)
-    settings["components"].append(ACTIVATOR)
-    languages = panel("LanguagePnl", [
-        text("Title", "Menu/Language", pos=(0, 220), font=56),
+               pos=(0, -250)),
+    ], size=(1100, 720), color=OPAQUE), id="settings")
+    settings["components"] += [ACTIVATOR, {"type": "LanguageButton"}]
+    # On a first launch both the language offer and the consent come up: the language dialog
+    # covers the consent dialog exactly, so one shows at a time, language first.
+    languages = backdrop("LanguagePnl", panel("Dialog", [
+        text("Title", "Menu/Language", pos=(0, 240), font=56),
         button("English", None, calls(("#language", "LanguageButton", "SetLanguage", "en"),
-                                      show("#language", False)), literal="English", pos=(0, 80)),
+                                      show("#language", False)), literal="English", pos=(0, 90)),
         button("Spanish", None, calls(("#language", "LanguageButton", "SetLanguage", "es"),
-                                      show("#language", False)), literal="Español", pos=(0, -50)),
+                                      show("#language", False)), literal="Español", pos=(0, -40)),
         button("German", None, calls(("#language", "LanguageButton", "SetLanguage", "de"),
-                                     show("#language", False)), literal="Deutsch", pos=(0, -180)),
-    ], id="language", active=False)
+                                     show("#language", False)), literal="Deutsch", pos=(0, -170)),
+    ], size=DIALOG, color=OPAQUE), id="language")
     languages["components"] += [ACTIVATOR, {"type": "LanguageButton"}]
-    privacy = panel("PrivacyPanel", [
-        text("Title", "Privacy/Title", pos=(0, 220), font=52),
-        text("Body", "Privacy/Body", pos=(0, 70), size=(780, 200), font=34),
-        button("Policy", "Privacy/Read", calls(("#hub", "privacy", "link")), pos=(0, -80),
+    privacy = backdrop("PrivacyPanel", panel("Dialog", [
+        text("Title", "Privacy/Title", pos=(0, 240), font=52),
+        text("Body", "Privacy/Body", pos=(0, 90), size=(780, 200), font=34),
+        button("Policy", "Privacy/Read", calls(("#hub", "privacy", "link")), pos=(0, -70),
                color="#3C6E8F"),
         button("Agree", "Privacy/Agree", calls(("#hub", "privacy", "Agree"), show("#privacy", False)),
-               pos=(-230, -220)),
-        button("Exit", "Menu/Quit", calls(("#hub", "privacy", "Exit")), pos=(230, -220),
+               pos=(-230, -230)),
+        button("Exit", "Privacy/Decline", calls(("#hub", "privacy", "Exit")), pos=(230, -230),
                color="#8A3B2E"),
-    ], size=(960, 700), id="privacy", active=False)
+    ], size=DIALOG, color=OPAQUE), id="privacy")
     privacy["components"].append(ACTIVATOR)
     settings_button = button("Settings", "Menu/Settings",
                              calls(hub_call("ButtonSound"), show("#settings")),
@@ -64,6 +76,16 @@ def main_menu():
                         id="mainMenu")
     root["components"].append(ACTIVATOR)
     return root
+
+
+DIALOG = (960, 700)
+OPAQUE = "#1B2430"
+
+
+def backdrop(name, dialog, id):
+    """A full-screen dimming layer that holds a dialog and takes the clicks meant for the menu."""
+    return image(name, "#000000A0", stretch=(0, 0, 1, 1), size=(0, 0), id=id, active=False,
+                 children=[dialog])
 
 
 def slider(name, method, pos, id):
@@ -109,11 +131,12 @@ def gameplay():
             [text("txtPoints", literal="0 / 0", size=(560, 90), font=56, id="txtPoints")]),
         obj("TimeBox", [rect(anchor=(1, 1), size=(300, 90), pos=(-190, -190))],
             [text("txtTime", literal="00:00", size=(300, 90), font=56, id="txtTime")]),
-        button("Pause", None, calls(hub_call("Pause")), anchor=(1, 1), pos=(-110, -90),
-               size=(130, 130), literal="II", font=60, color="#2B3A4A"),
+        # The "+N" of a reward belongs to the HUD: it goes with it at the level's end.
+        text("FloatingScoreText", literal="+0", anchor=(0.5, 1), pos=(0, -150), size=(400, 80),
+             font=60, color=GOLD, id="floating", active=False, components=[ACTIVATOR]),
     ], id="mainPnl")
-    floating = text("FloatingScoreText", literal="+0", anchor=(0.5, 1), pos=(0, -150),
-                    size=(400, 80), font=60, color=GOLD, id="floating", active=False)
+    main_pnl["components"].append(ACTIVATOR)
+    # (The pause button is the gameplay scene's: its tutorial points at it.)
     instruction = panel("InstructionPanel", [
         text("txtIns", literal="", pos=(0, 60), size=(800, 360), font=40, id="txtIns"),
         button("Ok", "Menu/Ok", calls(hub_call("Ok"), show("#insPanel", False)), pos=(0, -230)),
@@ -131,7 +154,7 @@ def gameplay():
         text("txtSuccessTotalCash", literal="0", pos=(170, 120), size=(300, 80), font=56,
              color=GOLD, id="txtSuccess", align="MiddleLeft"),
         button("Coins4x", "Result/Coins4x", calls(hub_call("Coin2XWatchVideo")), pos=(0, -10),
-               color="#3C8F5A", id="btn2x"),
+               color="#3C8F5A", id="btn2x", components=[ACTIVATOR]),
         button("Next", "Result/Next", calls(hub_call("NextLevel")), pos=(0, -140)),
         button("MainMenu", "Menu/MainMenu", calls(hub_call("MainMenu")), pos=(0, -270),
                color="#2B3A4A"),
@@ -155,8 +178,11 @@ def gameplay():
     ], size=(900, 640), id="survivalPnl", active=False)
     for p in (instruction, pause, success, fail, survival):
         p["components"].append(ACTIVATOR)
-    return stretch_root("GameplayRoot", [main_pnl, floating, instruction, pause, success, fail,
-                                         survival], id="gameplay", active=False)
+    return stretch_root("GameplayRoot", [main_pnl, instruction, pause, success, fail, survival],
+                        id="gameplay", active=False)
+
+
+PANELS = ["#insPanel", "#pausePanel", "#successPanel", "#failPanel", "#survivalPnl"]
 
 
 def hub_template():
@@ -172,6 +198,10 @@ def hub_template():
           "txtSuccessTotalCash": "#txtSuccess", "txtFailCash": "#txtFail", "txtIns": "#txtIns",
           "txtTime": "#txtTime", "txtPoints": "#txtPoints", "FloatingScoreText": "#floating",
           "AudioMaster": "Master",
+          # A level starts clean: no panel or "+N" of an earlier level, the four-fold coins
+          # offered again, and the HUD hidden until the level start shows it.
+          "EventBeforeStart": calls(*[show(p, False) for p in PANELS], show("#floating", False),
+                                    show("#btn2x"), show("#mainPnl", False)),
           "EventInstruction": calls(show("#insPanel")),
           "EventGamePause": calls(show("#pausePanel")),
           "EventGameOver": calls(show("#failPanel")),

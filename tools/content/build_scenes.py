@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 
 from build_hub import hub_template  # noqa: E402
 from build_gameplay import main_scene  # noqa: E402
-from build_frontend import level_selection_scene, loading_scene  # noqa: E402
+from build_frontend import level_selection_scene, loading_scene, music  # noqa: E402
 from terms import TERMS  # noqa: E402
 from build_looks import materials, textures  # noqa: E402
 
@@ -65,6 +65,7 @@ def main_menu_scene():
          "components": [{"type": "Camera", "fieldOfView": 50, "farClipPlane": 600},
                         {"type": "OrbitingCamera", "radius": 170, "height": 95, "speed": 4},
                         {"type": "AudioListener"}]},
+        music("music_menu"),
     ]}
 
 

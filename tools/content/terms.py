@@ -1,6 +1,8 @@
 """Localisation terms of the menus, HUD, panels and levels, per language."""
 
 EN = {
+    "Hud/Jump": "Jump", "Hud/Fire": "Fire", "Hud/Run": "Run",
+    "Hud/Robot": "R", "Hud/Vehicle": "V", "Hud/Animal": "A", "Level/Locked": "LOCKED",
     "Menu/SelectLevel": "Select a level", "Mode/Career": "Career", "Mode/Transport": "Transport",
     "Mode/Survival": "Survival",
     "Loading/Tip1": "Switch forms at any time: each one has its own strengths.",
@@ -11,7 +13,7 @@ EN = {
     "Tutorial/Fire": "Tap to fire at the target.", "Tutorial/Switch": "Switch between the robot, the vehicle and the big cat.",
     "Tutorial/Pause": "Pause the game here.", "Tutorial/Next": "Next", "Tutorial/Skip": "Skip",
     "Menu/Character": "Character", "Menu/MoreGames": "More Games", "Menu/Rate": "Rate",
-    "Privacy/Title": "Your privacy", "Privacy/Read": "Read the policy", "Privacy/Agree": "Agree",
+    "Privacy/Title": "Your privacy", "Privacy/Read": "Read the policy", "Privacy/Agree": "Agree", "Privacy/Decline": "Decline and quit",
     "Privacy/Body": "We use analytics and ads to keep the game free. Please read and accept our privacy policy.",
     "Result/Success": "Level complete!", "Result/Fail": "Level failed", "Result/Coins": "Coins",
     "Result/Coins4x": "4x coins (video)", "Result/Next": "Next level", "Result/Skip": "Skip (video)",
@@ -32,6 +34,8 @@ EN = {
 }
 
 ES = {
+    "Hud/Jump": "Saltar", "Hud/Fire": "Disparar", "Hud/Run": "Correr",
+    "Hud/Robot": "R", "Hud/Vehicle": "V", "Hud/Animal": "F", "Level/Locked": "BLOQUEADO",
     "Menu/SelectLevel": "Elige un nivel", "Mode/Career": "Carrera", "Mode/Transport": "Transporte",
     "Mode/Survival": "Supervivencia",
     "Loading/Tip1": "Cambia de forma cuando quieras: cada una tiene sus ventajas.",
@@ -42,7 +46,7 @@ ES = {
     "Tutorial/Fire": "Toca para disparar al objetivo.", "Tutorial/Switch": "Cambia entre el robot, el vehículo y el felino.",
     "Tutorial/Pause": "Pausa el juego aquí.", "Tutorial/Next": "Siguiente", "Tutorial/Skip": "Saltar",
     "Menu/Character": "Personaje", "Menu/MoreGames": "Más juegos", "Menu/Rate": "Valorar",
-    "Privacy/Title": "Tu privacidad", "Privacy/Read": "Leer la política", "Privacy/Agree": "Acepto",
+    "Privacy/Title": "Tu privacidad", "Privacy/Read": "Leer la política", "Privacy/Agree": "Acepto", "Privacy/Decline": "Rechazar y salir",
     "Privacy/Body": "Usamos analíticas y anuncios para que el juego sea gratis. Lee y acepta nuestra política de privacidad.",
     "Result/Success": "¡Nivel completado!", "Result/Fail": "Nivel fallido", "Result/Coins": "Monedas",
     "Result/Coins4x": "Monedas x4 (vídeo)", "Result/Next": "Siguiente nivel", "Result/Skip": "Saltar (vídeo)",
@@ -63,6 +67,8 @@ ES = {
 }
 
 DE = {
+    "Hud/Jump": "Springen", "Hud/Fire": "Feuer", "Hud/Run": "Rennen",
+    "Hud/Robot": "R", "Hud/Vehicle": "F", "Hud/Animal": "K", "Level/Locked": "GESPERRT",
     "Menu/SelectLevel": "Level wählen", "Mode/Career": "Karriere", "Mode/Transport": "Transport",
     "Mode/Survival": "Überleben",
     "Loading/Tip1": "Wechsle jederzeit die Form: jede hat ihre Stärken.",
@@ -73,7 +79,7 @@ DE = {
     "Tutorial/Fire": "Tippe, um auf das Ziel zu schießen.", "Tutorial/Switch": "Wechsle zwischen Roboter, Fahrzeug und Raubkatze.",
     "Tutorial/Pause": "Hier pausierst du das Spiel.", "Tutorial/Next": "Weiter", "Tutorial/Skip": "Überspringen",
     "Menu/Character": "Figur", "Menu/MoreGames": "Mehr Spiele", "Menu/Rate": "Bewerten",
-    "Privacy/Title": "Deine Privatsphäre", "Privacy/Read": "Richtlinie lesen", "Privacy/Agree": "Zustimmen",
+    "Privacy/Title": "Deine Privatsphäre", "Privacy/Read": "Richtlinie lesen", "Privacy/Agree": "Zustimmen", "Privacy/Decline": "Ablehnen und beenden",
     "Privacy/Body": "Wir nutzen Analysen und Werbung, damit das Spiel kostenlos bleibt. Bitte lies und akzeptiere unsere Datenschutzrichtlinie.",
     "Result/Success": "Level geschafft!", "Result/Fail": "Level verloren", "Result/Coins": "Münzen",
     "Result/Coins4x": "4x Münzen (Video)", "Result/Next": "Nächstes Level", "Result/Skip": "Überspringen (Video)",

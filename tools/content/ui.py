@@ -37,12 +37,14 @@ def obj(name, components, children=None, active=True, id=None, tag=None):
 
 
 def text(name, term=None, literal=None, anchor=(0.5, 0.5), size=(600, 80), pos=(0, 0), font=40,
-         align="MiddleCenter", color=WHITE, outline=True, id=None, active=True, pivot=None):
+         align="MiddleCenter", color=WHITE, outline=True, id=None, active=True, pivot=None,
+         components=()):
     comps = [rect(anchor, size, pos, pivot),
              {"type": "Text", "text": literal if literal is not None else (term or ""),
               "fontSize": font, "alignment": align, "color": color, "outline": outline}]
     if term:
         comps.append({"type": "LocalizedText", "term": term})
+    comps += list(components)
     return obj(name, comps, id=id, active=active)
 
 
@@ -68,11 +70,11 @@ def calls(*bindings):
 
 
 def button(name, term, on_click, anchor=(0.5, 0.5), size=(420, 110), pos=(0, 0), color=ACCENT,
-           font=44, id=None, active=True, literal=None):
+           font=44, id=None, active=True, literal=None, pivot=None, components=()):
     label = text("Label", term=term, literal=literal, size=(size[0] - 20, size[1] - 10), font=font)
-    return obj(name, [rect(anchor, size, pos),
+    return obj(name, [rect(anchor, size, pos, pivot),
                       {"type": "Image", "color": color},
-                      {"type": "Button", "onClick": on_click}],
+                      {"type": "Button", "onClick": on_click}] + list(components),
                [label], id=id, active=active)
 
 

@@ -1,5 +1,6 @@
-// Plays the game's screens offscreen and writes a screenshot of each: main menu, level
-// selection, loading, the gameplay HUD, the success panel and the failure panel. For looking at
+// Plays the game's screens offscreen and writes a screenshot of each: main menu (first launch,
+// consent, settings), level selection, loading, the gameplay HUD, the success panel and the next
+// level's opening cut scene. For looking at
 // the game on a machine without a display:
 //
 //   build/release/tools/tour/screenshot_tour OUT_DIR [--content DIR]
@@ -114,8 +115,12 @@ int main(int argc, char** argv) {
         const std::string menu = "UIManager/HubCanvas/MainMenuRoot/";
         t.Run(1);
         t.Shot("1-main-menu-first-launch");
-        t.Tap(menu + "LanguagePnl/English");
-        t.Tap(menu + "PrivacyPanel/Agree");
+        t.Tap(menu + "LanguagePnl/Dialog/English");
+        t.Shot("1-main-menu-consent");
+        t.Tap(menu + "PrivacyPanel/Dialog/Agree");
+        t.Tap(menu + "Settings");
+        t.Shot("2-settings");
+        t.Tap(menu + "SettingsPanel/Dialog/Back");
         tf::PlayerPrefs::SetInt("Tutorial", 1);  // the tutorial has its own shot below
         t.Run(1);
         t.Shot("2-main-menu");
@@ -135,6 +140,13 @@ int main(int argc, char** argv) {
         if (game::GameManager* gm = game::GameManager::ins.get()) gm->GiveReward(1600);
         t.Run(5);
         t.Shot("7-success");
+        t.Tap("UIManager/HubCanvas/GameplayRoot/SuccessPanel/Next");
+        t.RunUntil([&] { return t.Scene() == "MainScene"; }, 15);
+        t.Run(3);
+        t.Shot("8-cut-scene");
+        t.RunUntil([] { return game::GameManager::ins && !game::GameManager::ins->timeStop; }, 20);
+        t.Run(1);
+        t.Shot("9-after-cut-scene");
         failures = t.failures;
     }
     tf::app::StopProcessServices();

@@ -19,6 +19,7 @@ struct FormCase {
     std::string form;
     std::vector<std::string> parts;
     std::string forward;  // the float that walks it
+    bool runsOnSpeed;     // runs on a faster forward float instead of the "isRunning" flag
 };
 
 class FormAnimation : public ::testing::TestWithParam<FormCase> {
@@ -51,12 +52,19 @@ TEST_P(FormAnimation, ControllerDrivesEveryStateOverTheNamedParts) {
     a->SetFloat(c.forward, 1);
     step(15);  // past the cross-fade, after which a state's own transitions are tested
     EXPECT_EQ(a->currentStateName(), "Walk");
-    a->SetBool("isRunning", true);
+    if (c.runsOnSpeed)
+        a->SetFloat(c.forward, 2);
+    else
+        a->SetBool("isRunning", true);
     step(15);
     EXPECT_EQ(a->currentStateName(), "Run");
-    a->SetTrigger("Hit");
+    a->SetTrigger("hurt");
     step(2);
     EXPECT_EQ(a->currentStateName(), "Hurt");
+    step(40);
+    a->SetTrigger("jump");
+    step(2);
+    EXPECT_EQ(a->currentStateName(), "Jump");
     step(40);
     a->SetTrigger("Dead");
     step(2);
@@ -71,15 +79,20 @@ TEST_P(FormAnimation, ControllerDrivesEveryStateOverTheNamedParts) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, FormAnimation,
     ::testing::Values(
-        FormCase{
-            "robot", {"Body", "Body/Head", "Body/ArmL", "Body/ArmR", "LegL", "LegR"}, "vertical"},
+        FormCase{"robot",
+                 {"Body", "Body/Head", "Body/ArmL", "Body/ArmR", "LegL", "LegR"},
+                 "Vertical",
+                 false},
         FormCase{"animal",
                  {"Body", "Body/Head", "Body/Tail", "LegFL", "LegFR", "LegBL", "LegBR"},
-                 "Vertical"},
-        FormCase{"vehicle", {"Body", "WheelFL", "WheelFR", "WheelBL", "WheelBR"}, "Vertical"}),
+                 "Speed",
+                 true},
+        FormCase{
+            "vehicle", {"Body", "WheelFL", "WheelFR", "WheelBL", "WheelBR"}, "Vertical", false}),
     [](const auto& info) { return info.param.form; });
 
-TEST(RobotAnimation, TheFlyPoseFollowsTheFlyFlag) {
+// The flight controller brings the transitions into and out of Fly; the state holds the pose.
+TEST(RobotAnimation, TheFlyStateHoldsTheFlightPose) {
     tf::World world;
     tf::ContentRoot::SetDirectory(TRIFORM_CONTENT_DIR);
     tf::GameObject* root = tf::GameObject::Create("robot");
@@ -89,13 +102,11 @@ TEST(RobotAnimation, TheFlyPoseFollowsTheFlyFlag) {
         tf::GameObject::Create(p)->transform()->SetParent(root->transform()->Find("Body"));
     auto* a = root->AddComponent<tf::Animator>();
     a->controller = "anim/robot/robot";
-    a->SetBool("Fly", true);
+    world.Step(0.02f);
+    a->Play("Fly");
     for (int i = 0; i < 30; ++i) world.Step(0.02f);
     EXPECT_EQ(a->currentStateName(), "Fly");
     EXPECT_GT(root->transform()->Find("Body")->localEulerAngles().x, 50);
-    a->SetBool("Fly", false);
-    for (int i = 0; i < 30; ++i) world.Step(0.02f);
-    EXPECT_EQ(a->currentStateName(), "Idle");
 }
 
 }  // namespace

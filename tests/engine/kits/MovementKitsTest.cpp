@@ -1,0 +1,129 @@
+// The movement kits a form is steered by: the orbit rig that turns its target, and the
+// third-person movement manager's jump and run toggle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/anim/AnimAssets.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/kits/BasicBehaviour.h"
+#include "engine/kits/CharacterMotor.h"
+#include "engine/kits/OrbitCameraRig.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
+
+namespace tf::test {
+namespace {
+
+constexpr float kStep = 0.02f;
+
+float Yaw(Transform* t) {
+    const Vector3 f = t->forward();
+    return glm::degrees(std::atan2(f.x, f.z));
+}
+
+class MovementKits : public ::testing::Test {
+protected:
+    World world;
+    LogCapture log;
+    ScriptedInput* input = nullptr;
+
+    MovementKits() {
+        input = &InputSystem::Install(world).scripted();
+        GameObject* ground = GameObject::Create("Ground");
+        ground->transform()->SetPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->SetSize({200, 1, 200});
+    }
+    void Step(int n = 1) {
+        for (int i = 0; i < n; ++i) world.Step(kStep);
+    }
+};
+
+TEST_F(MovementKits, ARigThatTurnsItsTargetStartsAtTheTargetsHeadingAndSteersIt) {
+    struct Case {
+        bool rotateTarget;
+        float startYaw;
+    };
+    for (const Case c : {Case{true, 90}, Case{true, -135}, Case{false, 90}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "rotateTarget " << c.rotateTarget << " start " << c.startYaw);
+        GameObject* form = GameObject::Create("Form");
+        form->transform()->SetRotation(math::Euler(0, c.startYaw, 0));
+        GameObject* cam = GameObject::Create("Cam");
+        cam->SetActive(false);
+        auto* rig = cam->AddComponent<OrbitCameraRig>();
+        rig->target = form->transform();
+        rig->rotateTarget = c.rotateTarget;
+        cam->SetActive(true);  // switched on after the form was placed, as a level start does
+        Step();
+        EXPECT_NEAR(Yaw(form->transform()), c.startYaw, 1e-3f) << "placing keeps the pose";
+        // the camera looks along the heading it starts with
+        EXPECT_NEAR(Yaw(cam->transform()), c.startYaw, 1e-2f) << "the camera comes up behind it";
+        input->SetAxis("Horizontal", 1);
+        Step(10);
+        input->SetAxis("Horizontal", 0);
+        const float turned = c.rotateTarget ? c.startYaw + 10 * rig->TurnSpeed * 0.1f : c.startYaw;
+        EXPECT_NEAR(std::remainder(Yaw(form->transform()) - turned, 360.0f), 0, 1e-2f);
+        world.Destroy(form);
+        world.Destroy(cam);
+        Step();
+    }
+}
+
+TEST_F(MovementKits, TheMovementManagerJumpsOnTheJumpButtonAndTheRunKeyTogglesSprinting) {
+    std::string error;
+    auto ctrl = ParseAnimatorController(R"({"parameters": [{"name": "Speed", "type": "float"},
+        {"name": "jump", "type": "trigger"}], "defaultState": "Idle",
+        "states": [{"name": "Idle"}, {"name": "Jump"}],
+        "anyState": [{"to": "Jump", "conditions": [{"parameter": "jump", "mode": "If"}]}]})",
+                                        "test/manager", &error);
+    ASSERT_TRUE(ctrl) << error;
+    AnimAssets::AddController("test/manager", ctrl);
+    GameObject* g = GameObject::Create("Animal");
+    g->transform()->SetPosition({0, 1.1f, 0});
+    g->AddComponent<CharacterController>();
+    auto* motor = g->AddComponent<CharacterMotor>();
+    auto* anim = g->AddComponent<Animator>();
+    anim->controller = "test/manager";
+    auto* b = g->AddComponent<BasicBehaviour>();
+    b->runKey = 114;
+    Step(30);  // settle on the ground
+
+    input->SetAxis("Vertical", 1);
+    Step(5);
+    EXPECT_FALSE(b->sprinting());
+    EXPECT_FLOAT_EQ(motor->movement.maxForwardSpeed, b->runSpeed);
+    input->PressKey(114);
+    Step(2);
+    EXPECT_TRUE(b->running());
+    EXPECT_TRUE(b->sprinting());
+    EXPECT_FLOAT_EQ(motor->movement.maxForwardSpeed, b->sprintSpeed);
+    input->PressKey(114);
+    Step(2);
+    EXPECT_FALSE(b->sprinting()) << "the key toggles running off again";
+
+    const float groundY = g->transform()->position().y;
+    input->HoldButton("Jump");
+    Step();
+    EXPECT_TRUE(motor->inputJump);
+    EXPECT_EQ(anim->currentStateName(), "Jump");
+    Step(10);
+    input->ReleaseButton("Jump");
+    EXPECT_GT(g->transform()->position().y, groundY + 0.3f) << "the motor jumped";
+    Step();
+    EXPECT_FALSE(motor->inputJump);
+
+    b->FreezeMovement = true;
+    Step(60);
+    input->HoldButton("Jump");
+    Step(5);
+    EXPECT_FALSE(motor->inputJump) << "a frozen manager does not jump";
+    EXPECT_EQ(log.CountAtLeast(LogLevel::Warning), 0);
+}
+
+}  // namespace
+}  // namespace tf::test
