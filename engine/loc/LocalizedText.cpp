@@ -14,7 +14,11 @@ void LocalizedText::SetTerm(const std::string& newTerm) {
 void LocalizedText::Refresh() {
     m_shown = Localization::Instance().Translate(term);
     if (!gameObject()) return;
-    if (auto* target = gameObject()->GetComponent<TextTarget>()) target->SetDisplayedText(m_shown);
+    if (auto* target = gameObject()->GetComponent<TextTarget>()) {
+        target->SetDisplayedText(m_shown);
+        m_written = true;
+        m_writtenTerm = term;
+    }
 }
 
 void LocalizedText::OnEnable() {
@@ -23,8 +27,10 @@ void LocalizedText::OnEnable() {
 }
 
 // The text component may be added after this one; show the term once everything is in place.
+// The translation of the current term, once written, stays as it is: code may have changed the
+// shown text since (a typewriter types it out).
 void LocalizedText::Start() {
-    Refresh();
+    if (!m_written || m_writtenTerm != term) Refresh();
 }
 
 void LocalizedText::OnDisable() {

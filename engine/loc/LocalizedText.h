@@ -36,6 +36,8 @@ public:
 
 private:
     std::string m_shown;
+    bool m_written = false;     // a translation has reached a text component,
+    std::string m_writtenTerm;  // of this term
 };
 
 }  // namespace tf

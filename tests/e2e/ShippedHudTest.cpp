@@ -101,9 +101,15 @@ TEST_F(ShippedHud, EveryOnScreenButtonPressesWhatTheGameReads) {
         SCOPED_TRACE(PathOf(g));
         EXPECT_TRUE(!b->buttonName.empty() || b->keyCode > 0 || !b->axisName.empty())
             << "presses nothing";
-        if (!b->buttonName.empty()) EXPECT_TRUE(kButtons.count(b->buttonName)) << b->buttonName;
-        if (!b->axisName.empty()) EXPECT_TRUE(kAxes.count(b->axisName)) << b->axisName;
-        if (b->keyCode > 0) EXPECT_TRUE(kKeys.count(b->keyCode)) << b->keyCode;
+        if (!b->buttonName.empty()) {
+            EXPECT_TRUE(kButtons.count(b->buttonName)) << b->buttonName;
+        }
+        if (!b->axisName.empty()) {
+            EXPECT_TRUE(kAxes.count(b->axisName)) << b->axisName;
+        }
+        if (b->keyCode > 0) {
+            EXPECT_TRUE(kKeys.count(b->keyCode)) << b->keyCode;
+        }
         if (b->buttonName == "Jump" || b->axisName == "Jump") {
             ++jumps;
             // the motor jumps on the button, the animators on the axis
@@ -323,7 +329,7 @@ TEST_F(ShippedHud, ScreensKeepTheirElementsApart) {
     OpenLevel(game::LevelType::Career, 0, /*tutorialDone=*/false);
     Run(0.5f);
     const tf::Rect skip = RectOf(Get("CanvasHUD/TutorialPanel/Skip"));
-    for (const std::string p :
+    for (const std::string& p :
          {Hub("GameplayRoot/MainPnl/TimeBox"), Hub("GameplayRoot/MainPnl/PointsBox"),
           std::string("CanvasHUD/TransformButtons/ToRobot"),
           std::string("CanvasHUD/TransformButtons/ToVehicle"),

@@ -67,6 +67,21 @@ TEST_F(LocFixture, ATextComponentAddedAfterwardsIsFilledAtStart) {
     EXPECT_EQ(late->text, "Quit");
 }
 
+TEST_F(LocFixture, ATextChangedByCodeAfterItsTranslationIsKeptAtStart) {
+    // A typewriter: the term is set, its translation taken, and the text typed out from empty.
+    ShownText* typed = MakeText("", true);
+    auto* lt = typed->gameObject()->GetComponent<LocalizedText>();
+    lt->SetTerm("Menu/Play");
+    typed->SetDisplayedText("P");
+    world.Step(0.02f);  // the label's first frame
+    EXPECT_EQ(typed->text, "P");
+    // A term given after creation, before the first frame, is still shown then.
+    ShownText* late = MakeText("", true);
+    late->gameObject()->GetComponent<LocalizedText>()->term = "Menu/Quit";
+    world.Step(0.02f);
+    EXPECT_EQ(late->text, "Quit");
+}
+
 TEST_F(LocFixture, ChangingTheLanguageRefreshesEveryLiveTextAndIsStored) {
     ShownText* play = MakeText("Menu/Play");
     ShownText* quit = MakeText("Menu/Quit");
