@@ -1,9 +1,7 @@
 // The executable as a player or a script starts it: a command line that cannot work ends with
 // exit code 2 and one clear line on stderr, before anything runs; nothing is written that the
 // command line asked for and could not get.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +9,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/app/GameProcess.h"
 
 namespace {
 
@@ -21,39 +21,10 @@ struct Outcome {
     std::string output;  // stdout and stderr
 };
 
-// This process's environment with the null audio driver.
-std::vector<std::string> GameEnvironment() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("SDL_AUDIODRIVER=", 0) != 0) env.emplace_back(*e);
-    env.emplace_back("SDL_AUDIODRIVER=dummy");
-    return env;
-}
-
 Outcome RunGame(const std::vector<std::string>& args, const fs::path& dir) {
     const fs::path out = dir / "output.txt";
-    // Everything the child needs is made before the fork: it only calls async-signal-safe
-    // functions until it execs.
-    std::vector<char*> argv{const_cast<char*>(TRIFORM_EXE)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env = GameEnvironment();
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        execve(TRIFORM_EXE, argv.data(), envp.data());
-        _exit(127);
-    }
     Outcome o;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        o.exitCode = WEXITSTATUS(status);
+    o.exitCode = triform::test::RunGame({.args = args, .output = out, .folder = dir});
     std::ifstream in(out);
     std::ostringstream text;
     text << in.rdbuf();

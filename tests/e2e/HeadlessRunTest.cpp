@@ -3,7 +3,6 @@
 // process. The scenario (MenuToPause.json) plays the shipped game from a fresh data folder:
 // first-launch panels, level selection, the loading screen, the first play's tutorial, back to
 // the menu, the level again through the loading screen, the instruction, a walk, and Escape.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -15,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/app/GameProcess.h"
 
 namespace {
 
@@ -30,18 +31,11 @@ int FirstAllowedCpu() {
     return 0;
 }
 
-void PinTo(int cpu) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    sched_setaffinity(0, sizeof set, &set);
-}
-
 // A process that keeps `cpu` busy until killed.
 pid_t StartBusyProcess(int cpu) {
     const pid_t pid = fork();
     if (pid == 0) {
-        PinTo(cpu);
+        triform::test::PinToCpu(cpu);
         volatile unsigned long n = 0;
         for (;;) {
             n = n + 1;
@@ -50,39 +44,10 @@ pid_t StartBusyProcess(int cpu) {
     return pid;
 }
 
-// This process's environment with the null audio driver.
-std::vector<std::string> GameEnvironment() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("SDL_AUDIODRIVER=", 0) != 0) env.emplace_back(*e);
-    env.emplace_back("SDL_AUDIODRIVER=dummy");
-    return env;
-}
-
 // Runs the game with `args`, pinned to `cpu` if given; its output goes to `output`. The exit
 // code, or -1 when it did not exit normally.
 int RunGame(const std::vector<std::string>& args, std::optional<int> cpu, const fs::path& output) {
-    // Everything the child needs is made before the fork: it only calls async-signal-safe
-    // functions until it execs.
-    std::vector<char*> argv{const_cast<char*>(TRIFORM_EXE)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env = GameEnvironment();
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (cpu) PinTo(*cpu);
-        const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        execve(TRIFORM_EXE, argv.data(), envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    return triform::test::RunGame({.args = args, .output = output, .cpu = cpu});
 }
 
 std::vector<std::string> Lines(const fs::path& file) {

@@ -2,90 +2,32 @@
 // layers: main menu, level selection, loading, the first play's tutorial, a level start, walking,
 // and a death that fails the level; a scripted Escape that pauses a running level as the player's
 // Escape does.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <functional>
-
-#include "app/GameSetup.h"
 #include "engine/core/Time.h"
-#include "engine/core/World.h"
 #include "engine/input/KeyCodes.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/platform/DataFolder.h"
-#include "engine/platform/PlayerPrefs.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/ui/EventSystem.h"
 #include "game/combat/AreaDamage.h"
 #include "game/combat/HealthController.h"
-#include "game/frontend/UIManager.h"
-#include "game/level/GameManager.h"
+#include "tests/e2e/ShippedGame.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-constexpr float kStep = 1.0f / 60.0f;
+using triform::e2e::ShippedGame;
 
-class SceneFlow : public ::testing::Test {
+class SceneFlow : public ShippedGame {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("triform-e2e-" + std::to_string(::getpid()));
-    std::unique_ptr<tf::World> world;
-    tf::ScriptedInput* scripted = nullptr;
-    tf::LogCapture log;
     std::vector<std::string> loaded;
     tf::SubscriptionId loadedSub = 0;
 
     void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        tf::DataFolder::SetPath(dir.string());
-        ASSERT_TRUE(tf::PlayerPrefs::Open(dir.string()));
-        world = std::make_unique<tf::World>();
-        tf::app::Options o;
-        o.contentDir = TRIFORM_CONTENT_DIR;
-        scripted = &tf::app::AssembleGameWorld(*world, o).scripted();
+        ShippedGame::SetUp();
         loadedSub = tf::SceneManager::sceneLoaded.Subscribe(
             [this](tf::Scene s, tf::LoadSceneMode) { loaded.push_back(s.name); });
-        std::string error;
-        ASSERT_TRUE(tf::app::LoadFirstScene(*world, o, &error)) << error;
+        Boot();
     }
-
     void TearDown() override {
         tf::SceneManager::sceneLoaded.Unsubscribe(loadedSub);
-        world.reset();
-        tf::PlayerPrefs::Close();
-        fs::remove_all(dir);
-    }
-
-    void Run(float seconds) {
-        for (int i = 0; i < int(seconds / kStep + 0.5f); ++i) world->Step(kStep);
-    }
-    // Steps until `done` holds; false after `seconds` of game time.
-    bool RunUntil(const std::function<bool()>& done, float seconds) {
-        for (int i = 0; i < int(seconds / kStep); ++i) {
-            if (done()) return true;
-            world->Step(kStep);
-        }
-        return done();
-    }
-    std::string Scene() const { return tf::SceneManager::GetActiveScene().name; }
-    void Tap(const std::string& path) {
-        ASSERT_TRUE(tf::EventSystem::Find()->TapPath(path)) << "no active UI element " << path;
-        world->Step(kStep);  // taps are delivered at the next input step
-        world->Step(kStep);  // and a scene load they request happens at its end
-    }
-    static int Pref(const std::string& k) { return tf::PlayerPrefs::GetInt(k, 0); }
-    tf::GameObject* Find(const std::string& path) {
-        const auto slash = path.find('/');
-        for (tf::GameObject* r : world->RootObjects())
-            if (r->name == path.substr(0, slash)) {
-                if (slash == std::string::npos) return r;
-                if (tf::Transform* t = r->transform()->Find(path.substr(slash + 1)))
-                    return t->gameObject();
-            }
-        return nullptr;
+        ShippedGame::TearDown();
     }
 
     void FromMenuToLevel(const std::string& hub) {
@@ -106,7 +48,6 @@ protected:
         // The loading bar is a timer of about 9 s of game time.
         Run(8.0f);
         EXPECT_EQ(Scene(), "Loading");
-        // The switch waits for the loader thread as well, which a loaded machine slows down.
         ASSERT_TRUE(RunUntil([&] { return Scene() == "MainScene"; }, 3.0f));
     }
 };
