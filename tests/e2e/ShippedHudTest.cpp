@@ -128,8 +128,10 @@ TEST_F(ShippedHud, ControlsAndHudAppearOnlyWhenTheLevelStarts) {
     ASSERT_TRUE(Shown(Hub("GameplayRoot/InstructionPanel")));
     EXPECT_FALSE(Shown("CanvasHUD/MainControls/RobotControls/Jump"));
     EXPECT_FALSE(Shown("CanvasHUD/MainControls/Joystick"));
+    EXPECT_FALSE(Shown("CanvasHUD/MainControls/TransformButtons/ToVehicle"));
     EXPECT_FALSE(Shown(Hub("GameplayRoot/MainPnl")));
     Tap(Hub("GameplayRoot/InstructionPanel/Ok"));
+    EXPECT_TRUE(Shown("CanvasHUD/MainControls/TransformButtons/ToVehicle"));
     EXPECT_TRUE(Shown("CanvasHUD/MainControls/RobotControls/Jump"));
     EXPECT_TRUE(Shown("CanvasHUD/MainControls/Joystick"));
     EXPECT_FALSE(Shown("CanvasHUD/MainControls/AnimalControls/Jump")) << "only the form's own";
@@ -163,7 +165,7 @@ TEST_F(ShippedHud, ALevelStartsCleanAfterNextAfterACutSceneAndAfterRestart) {
     EXPECT_TRUE(Shown("CanvasDialogue/DialoguePnl"));
     EXPECT_FALSE(Shown(Hub("GameplayRoot/MainPnl")));
     EXPECT_FALSE(Shown("CanvasHUD/MainControls/Joystick"));
-    EXPECT_FALSE(Shown("CanvasHUD/TransformButtons"));
+    EXPECT_FALSE(Shown("CanvasHUD/MainControls/TransformButtons"));
     EXPECT_FALSE(Shown("CanvasHUD/Pause"));
     EXPECT_FALSE(Shown("LevelContent/Career2"));
     EXPECT_FALSE(Shown("Traffic"));
@@ -331,10 +333,10 @@ TEST_F(ShippedHud, ScreensKeepTheirElementsApart) {
     const tf::Rect skip = RectOf(Get("CanvasHUD/TutorialPanel/Skip"));
     for (const std::string& p :
          {Hub("GameplayRoot/MainPnl/TimeBox"), Hub("GameplayRoot/MainPnl/PointsBox"),
-          std::string("CanvasHUD/TransformButtons/ToRobot"),
-          std::string("CanvasHUD/TransformButtons/ToVehicle"),
-          std::string("CanvasHUD/TransformButtons/ToAnimal"), std::string("CanvasHUD/Pause"),
-          std::string("CanvasHUD/TutorialPanel/Next")})
+          std::string("CanvasHUD/MainControls/TransformButtons/ToRobot"),
+          std::string("CanvasHUD/MainControls/TransformButtons/ToVehicle"),
+          std::string("CanvasHUD/MainControls/TransformButtons/ToAnimal"),
+          std::string("CanvasHUD/Pause"), std::string("CanvasHUD/TutorialPanel/Next")})
         EXPECT_FALSE(Overlap(skip, RectOf(Get(p)))) << p;
 
     // Level selection: a selected tile's frame stays off its neighbours, the lock's text off

@@ -149,17 +149,18 @@ def hud():
             control_button("Fire", "Hud/Fire", (-380, 140), 150, "#8A3B2EC0", f + "Fire", FIRE),
             control_button("Run", "Hud/Run", (-560, 110), 120, "#2B3A4AC0", f + "Run", RUN),
         ], id=f + "Controls", active=False))
-    controls = obj("MainControls", [rect(stretch=(0, 0, 1, 1), size=(0, 0))],
-                   [stick()] + groups, id="controls", active=False)
-    pause = button("Pause", None, calls(("#relay", "HubRelay", "Pause")), anchor=(1, 1),
-                   pos=(-110, -90), size=(130, 130), literal="II", font=60, color="#2B3A4A",
-                   id="pauseBtn", active=False, components=[ACTIVATOR])
-    # Before the start the HUD shows only what the level start switches on.
+    # The form switches go with the shared controls, so they show only with the HUD; the level
+    # start decides whether the mode offers them at all.
     switches = obj("TransformButtons", [rect(anchor=(1, 0.5), size=(180, 560), pos=(-110, 40))], [
         button("ToRobot", "Hud/Robot", [], pos=(0, 190), size=(150, 150), id="swRobot"),
         button("ToVehicle", "Hud/Vehicle", [], pos=(0, 20), size=(150, 150), id="swVehicle"),
         button("ToAnimal", "Hud/Animal", [], pos=(0, -150), size=(150, 150), id="swAnimal"),
     ], id="switches", active=False)
+    controls = obj("MainControls", [rect(stretch=(0, 0, 1, 1), size=(0, 0))],
+                   [stick()] + groups + [switches], id="controls", active=False)
+    pause = button("Pause", None, calls(("#relay", "HubRelay", "Pause")), anchor=(1, 1),
+                   pos=(-110, -90), size=(130, 130), literal="II", font=60, color="#2B3A4A",
+                   id="pauseBtn", active=False, components=[ACTIVATOR])
     dialogue = panel("DialoguePnl", [
         text("txtDialogue", literal="", size=(1500, 200), font=44, id="txtDialogue",
              align="MiddleLeft"),
@@ -190,7 +191,7 @@ def hud():
     dialogue["components"].append(ACTIVATOR)
     hud_canvas = obj("CanvasHUD", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
                                    {"type": "Canvas", "sortingOrder": 5}],
-                     [stars, controls, switches, pause, tutorial], id="hudCanvas")
+                     [stars, controls, pause, tutorial], id="hudCanvas")
     # The cut-scene dialogue has a canvas of its own: it shows while the HUD is hidden.
     dialogue_canvas = obj("CanvasDialogue", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
                                              {"type": "Canvas", "sortingOrder": 6}], [dialogue])
