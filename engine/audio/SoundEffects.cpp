@@ -20,6 +20,7 @@ SoundEffects* SoundEffects::current() {
 
 void SoundEffects::Awake() {
     AudioSystem::Install(World::Current());
+    created.Raise(*this);
 }
 
 void SoundEffects::OnEnable() {

@@ -1,7 +1,7 @@
 // The sound-effect player: a list of named effects (clip, volume, pitch) that any code plays by
 // name, in 2D, at a world position, or at a position that then moves with a transform. The most
 // recently enabled player is the current one (`SoundEffects::current()`), the access point that
-// game code uses.
+// game code uses; `created` tells code that keeps its own handle of a newly made player.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/core/StaticEvent.h"
 
 namespace tf {
 
@@ -36,6 +37,8 @@ public:
     float maxDistance = 200;
 
     static SoundEffects* current();
+    // Raised by every player when it is created (awoken).
+    static inline StaticEvent<SoundEffects&> created;
 
     // False (with one warning per name) when no effect has that name or its clip is missing.
     bool Play(const std::string& name);

@@ -34,6 +34,8 @@ public:
     void SetActive(bool active);
     bool CompareTag(const std::string& t) const { return tag == t; }
     bool isTemplate() const { return m_template; }
+    // Its removal is being carried out: callbacks running now must not attach anything to it.
+    bool beingDestroyed() const { return m_destroyed; }
     // Scene this object belongs to; kPersistentScene after DontDestroyOnLoad.
     int sceneHandle() const;
     static constexpr int kPersistentScene = -1;

@@ -17,8 +17,10 @@
 #include "engine/kits/OnScreenBridge.h"
 #include "engine/kits/OrbitCameraRig.h"
 #include "engine/kits/OrbitingCamera.h"
+#include "engine/kits/Projectile.h"
 #include "engine/kits/Traffic.h"
 #include "engine/scene/AssetRef.h"
+#include "engine/scene/EnumInfo.h"
 #include "engine/scene/TypeInfo.h"
 #include "engine/ui/Font.h"
 
@@ -76,6 +78,12 @@ void RegisterKitTypes() {
         TypeRegistry::Register<Minimap>();
         TypeRegistry::Register<TrafficManager>();
         TypeRegistry::Register<TrafficSpawner>();
+        // the effects layer
+        EnumRegistry::Register<ProjectileType>("ProjectileType",
+                                               {{"Standard", ProjectileType::Standard},
+                                                {"Seeker", ProjectileType::Seeker},
+                                                {"ClusterBomb", ProjectileType::ClusterBomb}});
+        TypeRegistry::Register<Projectile>();
         // small scene helpers
         TypeRegistry::Register<ObjectActivator>();
         TypeRegistry::Register<LanguageButton>();
