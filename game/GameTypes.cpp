@@ -7,7 +7,13 @@
 #include "game/analytics/FbAnalytics.h"
 #include "game/combat/AreaDamage.h"
 #include "game/combat/DamageController.h"
+#include "game/combat/ETFXProjectileScript.h"
 #include "game/combat/HealthController.h"
+#include "game/combat/HitSounds.h"
+#include "game/combat/MyAttackScript.h"
+#include "game/combat/ProjectileController.h"
+#include "game/combat/ProjectileMoveScript.h"
+#include "game/combat/RangeAttackController.h"
 #include "game/frontend/CenterScrollItems.h"
 #include "game/frontend/CharacterSelection.h"
 #include "game/frontend/LevelButton.h"
@@ -24,6 +30,7 @@
 #include "game/player/GenericPlayerController.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerMecanimAnimationC.h"
+#include "game/world/GlobalAudioPlayer.h"
 
 namespace game {
 
@@ -51,6 +58,12 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<HealthController>();
     tf::TypeRegistry::Register<DamageController>();
     tf::TypeRegistry::Register<AreaDamage>();
+    tf::TypeRegistry::Register<ProjectileController>();
+    tf::TypeRegistry::Register<RangeAttackController>();
+    tf::TypeRegistry::Register<ETFXProjectileScript>();
+    tf::TypeRegistry::Register<ProjectileMoveScript>();
+    tf::TypeRegistry::Register<MyAttackScript>();
+    tf::TypeRegistry::Register<HitSounds>();
     tf::TypeRegistry::Register<GenericPlayerController>();
     tf::TypeRegistry::Register<PlayerMecanimAnimationC>();
     tf::TypeRegistry::Register<PlayerController>();
@@ -60,6 +73,8 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<LevelButton>();
     tf::TypeRegistry::Register<CenterScrollItems>();
     tf::TypeRegistry::Register<Tutorial>();
+    // The scene's sound-effect player becomes the game's when it is made.
+    GlobalAudioPlayer::Install();
     // Ground forms' movement managers show their stamina on the HUD's bar.
     tf::BasicBehaviour::SetStaminaBarProvider([]() -> tf::Image* {
         return UIManager::ins ? UIManager::ins->imgStaminaBar.get() : nullptr;

@@ -1,7 +1,7 @@
 #include "game/combat/HealthController.h"
 
 #include "engine/scene/TypeInfo.h"
-#include "game/combat/PowerAttack.h"
+#include "game/combat/ProjectileController.h"
 #include "game/frontend/UIManager.h"
 #include "game/level/GameManager.h"
 
@@ -44,7 +44,7 @@ void HealthController::ShowFill(float fill) {
 void HealthController::ApplyDamage(int damage) {
     if (isDead) return;
     if (isPlayer) {
-        if (InPowerAttack(gameObject())) return;
+        if (const auto* pc = GetComponent<ProjectileController>(); pc && pc->inPowerAttack) return;
         if (GameManager::levelUpInProgress || GameManager::levelFailInProgress) return;
     }
     if (CurrentHealth > 0) {

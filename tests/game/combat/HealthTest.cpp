@@ -8,6 +8,7 @@
 #include "game/combat/AreaDamage.h"
 #include "game/combat/DamageController.h"
 #include "game/combat/HealthController.h"
+#include "game/combat/ProjectileController.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/StandIns.h"
 
@@ -143,9 +144,8 @@ TEST_F(Health, APlayerIsImmuneDuringAPowerAttackAndWhileTheLevelEnds) {
          {Case{"power attack", true, false, false}, Case{"level won", false, true, false},
           Case{"level lost", false, false, true}}) {
         HealthController* player = MakeActor("Player", 100, true);
-        bool* flag = AddPowerAttackFlag(player->gameObject());
-        ASSERT_TRUE(flag);
-        *flag = c.powerAttack;
+        auto* pc = player->gameObject()->AddComponent<ProjectileController>();
+        pc->inPowerAttack = c.powerAttack;
         GameManager::levelUpInProgress = c.levelUp;
         GameManager::levelFailInProgress = c.levelFail;
         events.clear();
@@ -154,7 +154,7 @@ TEST_F(Health, APlayerIsImmuneDuringAPowerAttackAndWhileTheLevelEnds) {
         EXPECT_EQ(player->CurrentHealth, 100) << c.name;
         EXPECT_TRUE(events.empty()) << c.name;
         // The same hit lands once the reason is gone.
-        *flag = false;
+        pc->inPowerAttack = false;
         GameManager::levelUpInProgress = GameManager::levelFailInProgress = false;
         player->ApplyDamage(30);
         EXPECT_EQ(player->CurrentHealth, 70) << c.name;
