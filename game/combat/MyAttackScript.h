@@ -9,14 +9,13 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Behaviour.h"
+#include "game/combat/ProjectileController.h"
 
 namespace tf {
 class TypeInfo;
 }  // namespace tf
 
 namespace game {
-
-class ProjectileController;
 
 class MyAttackScript : public tf::Behaviour {
     TF_COMPONENT(MyAttackScript)

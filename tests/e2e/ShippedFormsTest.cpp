@@ -9,6 +9,7 @@
 #include "engine/kits/BasicBehaviour.h"
 #include "engine/kits/OrbitCameraRig.h"
 #include "game/combat/HealthController.h"
+#include "game/combat/MyAttackScript.h"
 #include "game/player/GenericPlayerController.h"
 #include "game/player/PlayerMecanimAnimationC.h"
 #include "tests/e2e/ShippedGame.h"
@@ -136,6 +137,8 @@ std::set<std::string> ParametersSetOn(tf::GameObject* form) {
         set.insert({b->speedFloat, b->jumpTrigger});
     if (auto* h = form->GetComponent<game::HealthController>())
         set.insert({h->HurtTrigger, h->DeathTrigger});
+    if (auto* a = form->GetComponent<game::MyAttackScript>(); a && !a->isVehicle)
+        set.insert({"Missile", "Power", "Power2"});
     return set;
 }
 

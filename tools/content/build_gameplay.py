@@ -1,6 +1,8 @@
 """The gameplay scene: the city, the three hero forms with their cameras and controls, the HUD of
 the scene, and the level catalogue (5 Career, 3 Transport and 1 Survival level)."""
 
+from build_combat import (attack_buttons, attack_children, attack_components, career1_children,
+                          sound_player, templates)
 from build_frontend import music as music_loop
 from build_looks import player_data
 from ui import ACCENT, ACTIVATOR, GOLD, button, calls, image, obj, panel, rect, show, text
@@ -72,7 +74,10 @@ def level_objects(starts):
                                        "rotation": [0, start_yaw(x, z), 0]}})
     contents = []
     for i in range(len(CAREER)):
-        contents.append({"name": "Career%d" % (i + 1), "id": "lvlC%d" % i, "active": False})
+        c = {"name": "Career%d" % (i + 1), "id": "lvlC%d" % i, "active": False}
+        if i == 0:
+            c["children"] = career1_children()
+        contents.append(c)
     for i in range(len(TRANSPORT)):
         contents.append({"name": "Transport%d" % (i + 1), "id": "lvlT%d" % i, "active": False})
     for i in range(len(SURVIVAL)):
@@ -81,7 +86,7 @@ def level_objects(starts):
             {"name": "LevelContent", "children": contents}]
 
 
-def form(name, model, fid, height, radius, controller, mover, health):
+def form(name, model, fid, height, radius, controller, mover, health, kind):
     """A hero form: its model, body, movement and health; the death report fails the level.
 
     A hit plays the controller's "hurt" trigger: the health component fires it, and a ground
@@ -96,8 +101,11 @@ def form(name, model, fid, height, radius, controller, mover, health):
              {"type": "CharacterMotor"},
              {"type": "Animator", "controller": controller},
              mover,
-             hurt]
-    return {"name": name, "id": fid, "tag": "Player", "active": False, "components": comps}
+             hurt] + attack_components(fid, kind)
+    if kind != "vehicle":
+        comps.append({"type": "HitSounds"})
+    return {"name": name, "id": fid, "tag": "Player", "active": False, "components": comps,
+            "children": attack_children(fid, height, radius + 0.9, gun=kind != "vehicle")}
 
 
 def camera(name, cid, target, distance, steers):
@@ -148,7 +156,7 @@ def hud():
             control_button("Jump", "Hud/Jump", (-180, 180), 170, "#2B3A4AC0", f + "Jump", JUMP),
             control_button("Fire", "Hud/Fire", (-380, 140), 150, "#8A3B2EC0", f + "Fire", FIRE),
             control_button("Run", "Hud/Run", (-560, 110), 120, "#2B3A4AC0", f + "Run", RUN),
-        ], id=f + "Controls", active=False))
+        ] + attack_buttons(f, f), id=f + "Controls", active=False))
     # The form switches go with the shared controls, so they show only with the HUD; the level
     # start decides whether the mode offers them at all.
     switches = obj("TransformButtons", [rect(anchor=(1, 0.5), size=(180, 560), pos=(-110, 40))], [
@@ -238,19 +246,19 @@ def main_scene():
                                          "seed": 3, "props": True}]},
         {"name": "GameManager", "id": "gm", "components": [gm]},
         form("Robot", "RobotModel", "robot", 2.2, 0.5, "anim/robot/robot",
-             {"type": "GenericPlayerController", "animator": "#robot"}, 100),
+             {"type": "GenericPlayerController", "animator": "#robot"}, 100, "robot"),
         form("Vehicle", "VehicleModel", "vehicle", 2.4, 1.2, "anim/vehicle/vehicle",
              {"type": "GenericPlayerController", "animator": "#vehicle", "walkSpeed": 10,
-              "sprintSpeed": 18}, 200),
+              "sprintSpeed": 18}, 200, "vehicle"),
         # The big cat moves relative to its camera and turns toward where it goes; R toggles its
         # run as for the other forms.
         form("Animal", "AnimalModel", "animal", 1.4, 0.6, "anim/animal/animal",
-             {"type": "BasicBehaviour", "playerCamera": "#animalCam", "runKey": 114}, 80),
+             {"type": "BasicBehaviour", "playerCamera": "#animalCam", "runKey": 114}, 80, "animal"),
         camera("RobotCam", "robotCam", "#robot", 8, True),
         camera("VehicleCam", "vehicleCam", "#vehicle", 11, True),
         camera("AnimalCam", "animalCam", "#animal", 7, False),
         {"name": "Traffic", "id": "traffic", "active": False,
          "components": [{"type": "TrafficManager"}, {"type": "TrafficSpawner"}, ACTIVATOR]},
         {"name": "Minimap", "id": "map", "components": [{"type": "Minimap"}]},
-        relay, music,
+        relay, music, sound_player(), templates(),
     ] + hud() + level_objects(starts) + cutscenes}

@@ -19,6 +19,7 @@ from build_gameplay import main_scene  # noqa: E402
 from build_frontend import level_selection_scene, loading_scene, music  # noqa: E402
 from terms import TERMS  # noqa: E402
 from build_looks import materials, textures  # noqa: E402
+from build_combat import add_attack_states, attack_clips  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -69,6 +70,24 @@ def main_menu_scene():
     ]}
 
 
+def write_attack_animations():
+    """The ground forms' power-attack clips and their states in the forms' controllers."""
+    for form in ("robot", "animal"):
+        for name, clip in attack_clips(form).items():
+            clip_path = os.path.join(CONTENT, "anim", form, name + ".clip.json")
+            with open(clip_path, "w", encoding="utf-8") as f:
+                json.dump(clip, f, indent=1)
+                f.write("\n")
+            print("wrote", os.path.relpath(clip_path, ROOT))
+        path = os.path.join(CONTENT, "anim", form, form + ".controller.json")
+        with open(path, encoding="utf-8") as f:
+            controller = json.load(f)
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(add_attack_states(controller, form), f, indent=1)
+            f.write("\n")
+        print("updated", os.path.relpath(path, ROOT))
+
+
 def merge_terms():
     for code, terms in TERMS.items():
         path = os.path.join(CONTENT, "loc", code + ".json")
@@ -91,4 +110,5 @@ if __name__ == "__main__":
         write("textures/%s.json" % name, data)
     for name, data in materials().items():
         write("materials/%s.json" % name, data)
+    write_attack_animations()
     merge_terms()

@@ -2,6 +2,7 @@
 
 EN = {
     "Hud/Jump": "Jump", "Hud/Fire": "Fire", "Hud/Run": "Run",
+    "Hud/Missile": "Missile", "Hud/Power": "Blast", "Hud/Power2": "Cluster",
     "Hud/Robot": "R", "Hud/Vehicle": "V", "Hud/Animal": "A", "Level/Locked": "LOCKED",
     "Menu/SelectLevel": "Select a level", "Mode/Career": "Career", "Mode/Transport": "Transport",
     "Mode/Survival": "Survival",
@@ -35,6 +36,7 @@ EN = {
 
 ES = {
     "Hud/Jump": "Saltar", "Hud/Fire": "Disparar", "Hud/Run": "Correr",
+    "Hud/Missile": "Misil", "Hud/Power": "Onda", "Hud/Power2": "Racimo",
     "Hud/Robot": "R", "Hud/Vehicle": "V", "Hud/Animal": "F", "Level/Locked": "BLOQUEADO",
     "Menu/SelectLevel": "Elige un nivel", "Mode/Career": "Carrera", "Mode/Transport": "Transporte",
     "Mode/Survival": "Supervivencia",
@@ -68,6 +70,7 @@ ES = {
 
 DE = {
     "Hud/Jump": "Springen", "Hud/Fire": "Feuer", "Hud/Run": "Rennen",
+    "Hud/Missile": "Rakete", "Hud/Power": "Welle", "Hud/Power2": "Streubombe",
     "Hud/Robot": "R", "Hud/Vehicle": "F", "Hud/Animal": "K", "Level/Locked": "GESPERRT",
     "Menu/SelectLevel": "Level wählen", "Mode/Career": "Karriere", "Mode/Transport": "Transport",
     "Mode/Survival": "Überleben",

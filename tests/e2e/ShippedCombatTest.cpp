@@ -1,0 +1,78 @@
+// Fighting in the shipped game: the robot shoots the target dummies of Career 1 through the
+// on-screen Fire button until one dies and the level scores its reward, and a power attack's
+// button darkens while it cools and refills.
+#include "engine/input/OnScreenControls.h"
+#include "game/combat/HealthController.h"
+#include "game/combat/ProjectileController.h"
+#include "tests/e2e/ShippedGame.h"
+
+namespace triform::e2e {
+namespace {
+
+class ShippedCombat : public ShippedGame {
+protected:
+    static constexpr const char* kControls = "CanvasHUD/MainControls/RobotControls";
+
+    // Career 1, past its instruction panel, the robot standing at its start.
+    void Play() {
+        OpenLevel(game::LevelType::Career, 0);
+        ASSERT_NE(GM(), nullptr);
+        Run(0.5f);
+        Tap(Hub("GameplayRoot/InstructionPanel/Ok"));
+        Run(0.5f);
+    }
+    game::HealthController* Dummy(int i) {
+        tf::GameObject* g = Find("LevelContent/Career1/TargetDummy" + std::to_string(i));
+        return g ? g->GetComponent<game::HealthController>() : nullptr;
+    }
+};
+
+TEST_F(ShippedCombat, TheRobotShootsATargetDummyDeadAndTheLevelScoresItsReward) {
+    Play();
+    game::HealthController* dummy = Dummy(0);
+    ASSERT_NE(dummy, nullptr);
+    ASSERT_TRUE(dummy->gameObject()->activeInHierarchy());
+    const int scoreBefore = game::GameManager::levelScore;
+    const float full = dummy->CurrentHealth;
+    bool fell = false;
+    for (int shot = 0; shot < 20 && !dummy->isDead; ++shot) {
+        Tap(std::string(kControls) + "/Fire");
+        Run(0.5f);
+        if (dummy->CurrentHealth < full) fell = true;
+    }
+    EXPECT_TRUE(fell);
+    EXPECT_TRUE(dummy->isDead);
+    EXPECT_FALSE(dummy->gameObject()->activeSelf());
+    EXPECT_EQ(game::GameManager::levelScore, scoreBefore + dummy->RewardPoints);
+    EXPECT_EQ(dummy->RewardPoints, 200);
+    EXPECT_FALSE(Dummy(1)->isDead);  // the bolts stopped at the first dummy
+    EXPECT_EQ(log.CountAtLeast(tf::LogLevel::Warning), 0);
+    EXPECT_EQ(ParameterWarnings(), 0);
+}
+
+TEST_F(ShippedCombat, AMissileAttackDarkensItsButtonWhileItCoolsAndRefills) {
+    Play();
+    tf::GameObject* robot = GM()->Players[0].player.get();
+    auto* pc = robot->GetComponent<game::ProjectileController>();
+    ASSERT_NE(pc, nullptr);
+    const std::string button = std::string(kControls) + "/Missile";
+    auto* fill = Get(button + "/Fill")->GetComponent<tf::Image>();
+    auto* vb = Get(button)->GetComponent<tf::VirtualButton>();
+    ASSERT_TRUE(fill && vb);
+    EXPECT_EQ(fill->fillAmount, 1);
+    Tap(button);
+    EXPECT_TRUE(pc->inPowerAttack);  // immune until the animation fires the missiles
+    Run(0.5f);
+    EXPECT_FALSE(pc->inPowerAttack);
+    EXPECT_LT(fill->fillAmount, 0.2f);
+    EXPECT_FALSE(vb->pressBindingEnabled());
+    Tap(button);  // ignored while cooling
+    EXPECT_FALSE(pc->inPowerAttack);
+    Run(4);
+    EXPECT_EQ(fill->fillAmount, 1);
+    EXPECT_TRUE(vb->pressBindingEnabled());
+    EXPECT_EQ(log.CountAtLeast(tf::LogLevel::Warning), 0);
+}
+
+}  // namespace
+}  // namespace triform::e2e
