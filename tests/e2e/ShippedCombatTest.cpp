@@ -1,6 +1,7 @@
 // Fighting in the shipped game: the robot shoots the target dummies of Career 1 through the
 // on-screen Fire button until one dies and the level scores its reward, and a power attack's
 // button darkens while it cools and refills.
+#include "engine/audio/SoundEffects.h"
 #include "engine/input/OnScreenControls.h"
 #include "game/combat/HealthController.h"
 #include "game/combat/ProjectileController.h"
@@ -72,6 +73,25 @@ TEST_F(ShippedCombat, AMissileAttackDarkensItsButtonWhileItCoolsAndRefills) {
     EXPECT_EQ(fill->fillAmount, 1);
     EXPECT_TRUE(vb->pressBindingEnabled());
     EXPECT_EQ(log.CountAtLeast(tf::LogLevel::Warning), 0);
+}
+
+// Each of the robot's power attacks plays through its animation, its events, effects and sounds
+// without a warning; and every named effect of the scene's sound-effect player has its clip.
+TEST_F(ShippedCombat, EveryPowerAttackAndEverySoundEffectPlaysCleanly) {
+    for (const char* attack : {"Missile", "Power", "Power2"}) {
+        SCOPED_TRACE(attack);
+        Play();
+        Tap(std::string(kControls) + "/" + attack);
+        Run(3);
+        EXPECT_EQ(log.CountAtLeast(tf::LogLevel::Warning), 0)
+            << ::testing::PrintToString(log.Lines(tf::LogLevel::Warning));
+        log.Clear();
+    }
+    tf::SoundEffects* sfx = tf::SoundEffects::current();
+    ASSERT_NE(sfx, nullptr);
+    for (const tf::SoundEffect& e : sfx->effects) EXPECT_TRUE(sfx->Play(e.name)) << e.name;
+    EXPECT_EQ(log.CountAtLeast(tf::LogLevel::Warning), 0)
+        << ::testing::PrintToString(log.Lines(tf::LogLevel::Warning));
 }
 
 }  // namespace

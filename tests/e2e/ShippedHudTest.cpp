@@ -326,6 +326,34 @@ TEST_F(ShippedHud, FirstLaunchOffersTheLanguageThenTheConsentOverADimmedMenu) {
     EXPECT_EQ(tf::Localization::Instance().language(), "en");
 }
 
+// In play, no two touch controls of the HUD overlap, for every form's control group.
+TEST_F(ShippedHud, TheTouchControlsOfEveryFormKeepApart) {
+    OpenLevel(game::LevelType::Career, 0);
+    Run(0.5f);
+    Tap(Hub("GameplayRoot/InstructionPanel/Ok"));
+    tf::GameObject* controls = Get("CanvasHUD/MainControls");
+    ASSERT_TRUE(controls && controls->activeInHierarchy());
+    for (const char* form : {"RobotControls", "VehicleControls", "AnimalControls"}) {
+        SCOPED_TRACE(form);
+        for (tf::Transform* t : controls->transform()->children())
+            if (t->gameObject()->name.find("Controls") != std::string::npos)
+                t->gameObject()->SetActive(t->gameObject()->name == form);
+        Step();
+        std::vector<tf::GameObject*> touch;
+        for (tf::GameObject* g : AllObjects(*world))
+            if (g->activeInHierarchy() &&
+                (g->GetComponent<tf::VirtualButton>() || g->GetComponent<tf::Button>() ||
+                 g->GetComponent<tf::VirtualJoystick>()) &&
+                PathOf(g).rfind("CanvasHUD/", 0) == 0)
+                touch.push_back(g);
+        EXPECT_GE(touch.size(), 7u);
+        for (size_t i = 0; i < touch.size(); ++i)
+            for (size_t j = i + 1; j < touch.size(); ++j)
+                EXPECT_FALSE(Overlap(RectOf(touch[i]), RectOf(touch[j])))
+                    << PathOf(touch[i]) << " and " << PathOf(touch[j]);
+    }
+}
+
 TEST_F(ShippedHud, ScreensKeepTheirElementsApart) {
     // The tutorial's skip button covers neither the timer nor a form button.
     OpenLevel(game::LevelType::Career, 0, /*tutorialDone=*/false);

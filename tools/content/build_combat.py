@@ -193,10 +193,11 @@ def attack_button(name, term, pos, size, fid, key, face):
 
 
 def attack_buttons(fid, kind):
-    buttons = [attack_button("Missile", "Hud/Missile", (-600, 290), 120, fid, 104, "#C0602EE0")]
+    # An arc above Run, Fire and Jump that stays left of the form switches on the right edge.
+    buttons = [attack_button("Missile", "Hud/Missile", (-660, 290), 120, fid, 104, "#C0602EE0")]
     if kind != "vehicle":
-        buttons += [attack_button("Power", "Hud/Power", (-430, 330), 120, fid, 112, "#3E7BD0E0"),
-                    attack_button("Power2", "Hud/Power2", (-260, 370), 120, fid, 111,
+        buttons += [attack_button("Power", "Hud/Power", (-490, 330), 120, fid, 112, "#3E7BD0E0"),
+                    attack_button("Power2", "Hud/Power2", (-320, 370), 120, fid, 111,
                                   "#7A48C8E0")]
     return buttons
 
@@ -210,7 +211,8 @@ EFFECT_SOUNDS = [("Laser", "laser"), ("Missile", "missile"), ("Explosion", "expl
 
 def sound_player():
     return {"name": "SoundEffects", "components": [
-        {"type": "SoundEffects", "effects": [{"name": n, "clip": c} for n, c in EFFECT_SOUNDS]}]}
+        {"type": "SoundEffects",
+         "effects": [{"name": n, "clip": "audio/" + c} for n, c in EFFECT_SOUNDS]}]}
 
 
 def dummy(i, x, z):
