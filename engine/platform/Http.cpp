@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -221,7 +222,10 @@ std::string HostOf(const std::string& url) {
 }
 
 std::string SchemeOf(const std::string& url) {
-    return url.substr(0, std::min(url.find(':'), url.size()));
+    std::string scheme = url.substr(0, std::min(url.find(':'), url.size()));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return scheme;
 }
 
 // The proxy libcurl would take from the environment for `scheme` (http_proxy only in lower
