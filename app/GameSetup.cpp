@@ -53,7 +53,8 @@ ScriptedInput& GameWorld::scripted() {
     return input.scripted();
 }
 
-GameWorld AssembleGameWorld(World& world, const Options& o, WorldOutputs outputs) {
+GameWorld AssembleGameWorld(World& world, const Options& o, WorldOutputs outputs,
+                            std::shared_ptr<ContentSource> scenes) {
     SetContentFolders(o);
     RegisterAllTypes();
     StartLocalization(o);
@@ -68,8 +69,9 @@ GameWorld AssembleGameWorld(World& world, const Options& o, WorldOutputs outputs
     NavAgentSystem::Of(world);
     AnimationSystem::Install(world);
     AudioSystem::Install(world, outputs.audioDevice ? AudioBackend::Sdl : AudioBackend::Null);
-    SceneManager& scenes = SceneManager::Install(world, ContentRoot::Get());
-    return GameWorld{render, events, input, scenes};
+    SceneManager& sceneManager =
+        SceneManager::Install(world, scenes ? std::move(scenes) : ContentRoot::Get());
+    return GameWorld{render, events, input, sceneManager};
 }
 
 bool LoadFirstScene(World& world, const Options& o, std::string* error) {

@@ -17,6 +17,7 @@ class EventSystem;
 class InputSystem;
 class ScriptedInput;
 class SceneManager;
+class ContentSource;
 }  // namespace tf
 
 namespace tf::app {
@@ -47,8 +48,10 @@ struct GameWorld {
 };
 
 // Assembles the game's world: content root, types, services and every system up front, in
-// the order written beside World::Step (engine/core/World.cpp).
-GameWorld AssembleGameWorld(World& world, const Options& o, WorldOutputs outputs = {});
+// the order written beside World::Step (engine/core/World.cpp). Scenes and templates come from
+// `scenes` when given (the scene fuzzer serves them from memory), else from the content root.
+GameWorld AssembleGameWorld(World& world, const Options& o, WorldOutputs outputs = {},
+                            std::shared_ptr<ContentSource> scenes = nullptr);
 // Loads --input (if given), then --scene, else build index 0. False with a message when either
 // cannot be loaded.
 bool LoadFirstScene(World& world, const Options& o, std::string* error);

@@ -101,7 +101,7 @@ bool ReadColor(const Json& v, Color& out) {
         if (!v[i].is_number()) return false;
         c[i] = v[i].get<float>();
     }
-    out = Color(c[0], c[1], c[2], c[3]);
+    out = Color{c[0], c[1], c[2], c[3]};
     return true;
 }
 

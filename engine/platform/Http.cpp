@@ -1,9 +1,14 @@
 #include "engine/platform/Http.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -65,21 +70,214 @@ bool IsLoopbackHost(const std::string& hostIn) {
     return parts == 4;
 }
 
+const char* AddressScopeName(AddressScope scope) {
+    switch (scope) {
+        case AddressScope::Public:
+            return "public";
+        case AddressScope::Loopback:
+            return "loopback";
+        case AddressScope::Private:
+            return "private";
+        case AddressScope::LinkLocal:
+            return "link-local";
+        case AddressScope::Unspecified:
+            return "unspecified";
+        case AddressScope::NotNumeric:
+            return "not numeric";
+    }
+    return "?";
+}
+
+namespace {
+
+AddressScope ClassifyV4(const unsigned char* a) {
+    if (a[0] == 0) return AddressScope::Unspecified;
+    if (a[0] == 127) return AddressScope::Loopback;
+    if (a[0] == 10 || (a[0] == 172 && (a[1] & 0xF0) == 16) || (a[0] == 192 && a[1] == 168))
+        return AddressScope::Private;
+    if (a[0] == 169 && a[1] == 254) return AddressScope::LinkLocal;
+    return AddressScope::Public;
+}
+
+AddressScope ClassifyV6(const unsigned char* a) {
+    static const unsigned char kMappedV4[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (std::memcmp(a, kMappedV4, sizeof kMappedV4) == 0) return ClassifyV4(a + 12);
+    if (std::all_of(a, a + 15, [](unsigned char b) { return b == 0; })) {
+        if (a[15] == 0) return AddressScope::Unspecified;
+        if (a[15] == 1) return AddressScope::Loopback;
+    }
+    if ((a[0] & 0xFE) == 0xFC) return AddressScope::Private;                    // unique local
+    if (a[0] == 0xFE && (a[1] & 0xC0) == 0x80) return AddressScope::LinkLocal;  // fe80::/10
+    if (a[0] == 0xFE && (a[1] & 0xC0) == 0xC0) return AddressScope::Private;    // old site-local
+    return AddressScope::Public;
+}
+
+// The address without brackets and zone ("[fe80::1%eth0]" -> "fe80::1").
+std::string BareAddress(std::string host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    if (size_t zone = host.find('%'); zone != std::string::npos) host.resize(zone);
+    return host;
+}
+
+// The canonical text of a numeric address ("::FFFF:10.0.0.1" -> "::ffff:10.0.0.1"); empty when
+// it is not one.
+std::string CanonicalAddress(const std::string& host) {
+    const std::string bare = BareAddress(host);
+    unsigned char bytes[16];
+    char text[INET6_ADDRSTRLEN] = {};
+    if (inet_pton(AF_INET, bare.c_str(), bytes) == 1)
+        return inet_ntop(AF_INET, bytes, text, sizeof text) ? text : "";
+    if (inet_pton(AF_INET6, bare.c_str(), bytes) == 1)
+        return inet_ntop(AF_INET6, bytes, text, sizeof text) ? text : "";
+    return {};
+}
+
+}  // namespace
+
+AddressScope ClassifyAddress(const std::string& numericHost) {
+    const std::string bare = BareAddress(numericHost);
+    unsigned char bytes[16];
+    if (inet_pton(AF_INET, bare.c_str(), bytes) == 1) return ClassifyV4(bytes);
+    if (inet_pton(AF_INET6, bare.c_str(), bytes) == 1) return ClassifyV6(bytes);
+    return AddressScope::NotNumeric;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 std::once_flag g_curlInit;
 
+// Numeric addresses the client takes as public besides those that are (canonical text).
+using DeclaredPublic = std::vector<std::string>;
+
+bool IsPublic(const std::string& numericHost, const DeclaredPublic& declared) {
+    if (ClassifyAddress(numericHost) == AddressScope::Public) return true;
+    const std::string canonical = CanonicalAddress(numericHost);
+    return !canonical.empty() &&
+           std::find(declared.begin(), declared.end(), canonical) != declared.end();
+}
+
 struct Transfer {
     CURL* easy = nullptr;
     std::shared_ptr<HttpRequest> request;
     HttpLimits limits;
-    std::string body;
+    const DeclaredPublic* declaredPublic = nullptr;
+    std::string host;      // of the current address, as written
+    bool proxied = false;  // a proxy is set for this address: it resolves the name, not we
+    // The current address was reached by a redirect from a public host: it may connect to
+    // public addresses only. `refused` is the address the socket callback turned down.
+    bool publicOnly = false;
+    std::string refused;
+    AddressScope refusedScope = AddressScope::Public;
     bool capHit = false;
+    bool headEnded = false;
     Clock::time_point deadline;
     char errbuf[CURL_ERROR_SIZE] = {};
+    std::string body;
 };
+
+// Runs for every address libcurl is about to connect to, after the name was resolved: the one
+// place where the address checked is the address used, whatever the name resolves to next time.
+curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->publicOnly && !t->proxied) {
+        char text[INET6_ADDRSTRLEN] = {};
+        const void* bytes = nullptr;
+        if (address->family == AF_INET)
+            bytes = &reinterpret_cast<const sockaddr_in*>(&address->addr)->sin_addr;
+        else if (address->family == AF_INET6)
+            bytes = &reinterpret_cast<const sockaddr_in6*>(&address->addr)->sin6_addr;
+        if (!bytes || !inet_ntop(address->family, bytes, text, sizeof text)) {
+            t->refused = "an address of family " + std::to_string(address->family);
+            t->refusedScope = AddressScope::NotNumeric;
+            return CURL_SOCKET_BAD;
+        }
+        if (!IsPublic(text, *t->declaredPublic)) {
+            t->refused = text;
+            t->refusedScope = ClassifyAddress(text);
+            return CURL_SOCKET_BAD;
+        }
+    }
+    return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+std::string ScopePhrase(AddressScope scope) {
+    const std::string name = AddressScopeName(scope);
+    return (scope == AddressScope::Unspecified ? "an " : "a ") + name + " address";
+}
+
+// The host of an address as written, without brackets; empty when there is none.
+std::string HostOf(const std::string& url) {
+    CURLU* u = curl_url();
+    char* host = nullptr;
+    std::string out;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK)
+        out = BareAddress(host);
+    curl_free(host);
+    curl_url_cleanup(u);
+    return out;
+}
+
+std::string SchemeOf(const std::string& url) {
+    std::string scheme = url.substr(0, std::min(url.find(':'), url.size()));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return scheme;
+}
+
+// The proxy libcurl would take from the environment for `scheme` (http_proxy only in lower
+// case, as libcurl does; then https_proxy / HTTPS_PROXY; then all_proxy / ALL_PROXY). The
+// client sets it explicitly so that it knows whether a name is resolved here or by the proxy.
+std::string EnvironmentProxy(const std::string& scheme) {
+    auto get = [](const char* name) -> const char* { return std::getenv(name); };
+    const char* value = nullptr;
+    if (scheme == "http") {
+        value = get("http_proxy");
+    } else if (scheme == "https") {
+        value = get("https_proxy");
+        if (!value) value = get("HTTPS_PROXY");
+    }
+    if (!value) value = get("all_proxy");
+    if (!value) value = get("ALL_PROXY");
+    return value ? value : "";
+}
+
+// Whether a response from `host` counts as from a public host. Without a proxy the address
+// connected to decides; through one, only the name is known, and a name counts as public.
+bool ServedByPublicHost(const Transfer& t, const char* primaryIp) {
+    if (!t.proxied) return primaryIp && IsPublic(primaryIp, *t.declaredPublic);
+    if (ClassifyAddress(t.host) != AddressScope::NotNumeric)
+        return IsPublic(t.host, *t.declaredPublic);
+    return !IsLoopbackHost(t.host);
+}
+
+// Why `url` may not be the target of a redirect from a public host, as far as its host as
+// written tells. A name is checked on its resolved address as the socket opens; through a
+// proxy, which resolves names itself, a loopback name is refused here.
+std::string CheckPublicTarget(const std::string& url, const DeclaredPublic& declared) {
+    const std::string host = HostOf(url);
+    const AddressScope scope = ClassifyAddress(host);
+    if (scope == AddressScope::NotNumeric) {
+        if (IsLoopbackHost(host) && !EnvironmentProxy(SchemeOf(url)).empty())
+            return "from a public host to '" + host + "', a loopback name";
+        return {};
+    }
+    if (IsPublic(host, declared)) return {};
+    return "from a public host to " + host + ", " + ScopePhrase(scope);
+}
+
+// Notes the end of the response head: libcurl reports a header line over its limit as "out
+// of memory", which before the end of the head can only mean that.
+size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if ((n == 2 && data[0] == '\r' && data[1] == '\n') || (n == 1 && data[0] == '\n'))
+        t->headEnded = true;
+    return n;
+}
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -119,6 +317,7 @@ std::string CheckAddress(const std::string& url, bool allowCleartext) {
 
 struct HttpClient::Impl {
     HttpClientOptions options;
+    DeclaredPublic declaredPublic;
     CURLM* multi = nullptr;
     std::vector<std::unique_ptr<Transfer>> transfers;
 
@@ -148,8 +347,13 @@ struct HttpClient::Impl {
         curl_easy_reset(e);
         t.body.clear();
         t.capHit = false;
+        t.headEnded = false;
         t.errbuf[0] = 0;
         t.request->m_finalUrl = url;
+        t.host = HostOf(url);
+        t.refused.clear();
+        const std::string proxy = EnvironmentProxy(SchemeOf(url));
+        t.proxied = !proxy.empty();
         curl_easy_setopt(e, CURLOPT_URL, url.c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -165,10 +369,19 @@ struct HttpClient::Impl {
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+        curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+        // After a public host every address goes through the proxy when there is one, so the
+        // request is either checked here or resolved there, never neither.
+        curl_easy_setopt(e, CURLOPT_NOPROXY, t.publicOnly ? "" : "localhost,127.0.0.1,::1");
+        curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
+        curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &t);
+        // A kept connection would skip the socket callback; after a public host, connect anew.
+        curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, t.publicOnly ? 1L : 0L);
         curl_easy_setopt(e, CURLOPT_USERAGENT, options.userAgent.c_str());
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &ReadHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
         CURLMcode mc = curl_multi_add_handle(multi, e);
         if (mc != CURLM_OK) {
@@ -189,6 +402,12 @@ struct HttpClient::Impl {
         long status = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         r.m_status = status;
+        if (code != CURLE_OK && !t.refused.empty()) {
+            Finish(t, HttpError::BadRedirect,
+                   "redirect to '" + r.m_finalUrl + "' refused: from a public host to '" + t.host +
+                       "', which resolves to " + t.refused + ", " + ScopePhrase(t.refusedScope));
+            return true;
+        }
         if (code != CURLE_OK) {
             HttpError kind = HttpError::Other;
             std::string text;
@@ -200,6 +419,16 @@ struct HttpClient::Impl {
                         text = "response body larger than " +
                                std::to_string(t.limits.maxBodyBytes) + " bytes";
                     }
+                    break;
+                case CURLE_OUT_OF_MEMORY:
+                    if (!t.headEnded) {
+                        kind = HttpError::TooLarge;
+                        text = "a response header line longer than libcurl accepts";
+                    }
+                    break;
+                case CURLE_RECV_ERROR:
+                    if (!t.headEnded && std::strstr(t.errbuf, "Too large response headers"))
+                        kind = HttpError::TooLarge;
                     break;
                 case CURLE_OPERATION_TIMEDOUT:
                     kind =
@@ -237,12 +466,17 @@ struct HttpClient::Impl {
                        "more than " + std::to_string(t.limits.maxRedirects) + " redirects");
                 return true;
             }
+            char* primaryIp = nullptr;
+            curl_easy_getinfo(t.easy, CURLINFO_PRIMARY_IP, &primaryIp);
+            const bool fromPublic = ServedByPublicHost(t, primaryIp);
             std::string why = CheckAddress(next, options.allowCleartextHttp);
+            if (why.empty() && fromPublic) why = CheckPublicTarget(next, declaredPublic);
             if (!why.empty()) {
                 Finish(t, HttpError::BadRedirect, "redirect to '" + next + "' refused: " + why);
                 return true;
             }
             ++r.m_redirects;
+            t.publicOnly = fromPublic;
             return !Start(t, next);
         }
         Finish(t, HttpError::None, {});
@@ -273,6 +507,13 @@ struct HttpClient::Impl {
 HttpClient::HttpClient(HttpClientOptions options) : m(std::make_unique<Impl>()) {
     std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     m->options = std::move(options);
+    for (const auto& a : m->options.publicAddresses) {
+        std::string canonical = CanonicalAddress(a);
+        if (canonical.empty())
+            Log::Warning("HTTP: '", a, "' is not a numeric address; not taken as public");
+        else
+            m->declaredPublic.push_back(std::move(canonical));
+    }
     m->multi = curl_multi_init();
 }
 
@@ -306,6 +547,7 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const HttpL
     t->request = std::make_shared<HttpRequest>();
     t->request->m_url = url;
     t->limits = limits;
+    t->declaredPublic = &m->declaredPublic;
     t->deadline = Clock::now() + std::chrono::milliseconds(limits.totalTimeoutMs);
     t->easy = curl_easy_init();
     if (!t->easy) return FailedRequest(url, HttpError::Other, "cannot create a transfer");

@@ -4,11 +4,14 @@
 // Every request is bounded: connect and total timeouts, a minimum transfer speed, a body cap
 // checked as the bytes arrive, at most a few redirects and only to http/https, TLS verification
 // of peer and host. Cleartext http goes only to loopback hosts unless the client allows it.
+// A redirect from a public host may only lead to another public address: the address is checked
+// as the socket is opened, so a name that resolves into the local network is refused too.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Routine.h"
 #include "engine/core/World.h"
@@ -79,6 +82,9 @@ private:
 struct HttpClientOptions {
     bool allowCleartextHttp = false;  // http to hosts other than loopback
     std::string userAgent = "triform";
+    // Numeric addresses taken as public hosts by the redirect rule, so that a server on loopback
+    // can stand for a public one (tests cannot reach a public host).
+    std::vector<std::string> publicAddresses;
 };
 
 class HttpClient {
@@ -110,6 +116,20 @@ private:
 
 // True for "localhost", 127.0.0.0/8 and ::1 (with or without brackets).
 bool IsLoopbackHost(const std::string& host);
+
+// What a numeric address reaches. A redirect from a public host may lead only to Public.
+enum class AddressScope {
+    Public,
+    Loopback,     // 127.0.0.0/8, ::1
+    Private,      // 10/8, 172.16/12, 192.168/16, fc00::/7, fec0::/10
+    LinkLocal,    // 169.254/16, fe80::/10
+    Unspecified,  // 0.0.0.0/8, :: (connecting there reaches this machine)
+    NotNumeric,   // a host name, or not an address at all
+};
+const char* AddressScopeName(AddressScope scope);
+// Classifies an IPv4 or IPv6 address in text form (IPv6 with or without brackets); an IPv4
+// address mapped into IPv6 (::ffff:10.0.0.1) counts as the IPv4 address it carries.
+AddressScope ClassifyAddress(const std::string& numericHost);
 
 // The world's HTTP service: pumps its client at the input step of every frame.
 class HttpSystem : public WorldSystem {
