@@ -47,12 +47,13 @@ FileReadStatus ReadRegularFile(const std::string& path, size_t maxBytes, std::st
     const Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         const int err = errno;
-        return Fail(err == ENOENT || err == ENOTDIR ? FileReadStatus::NotFound
-                                                    : FileReadStatus::Unreadable,
-                    why, std::strerror(err));
+        return Fail(
+            err == ENOENT || err == ENOTDIR ? FileReadStatus::NotFound : FileReadStatus::Unreadable,
+            why, std::strerror(err));
     }
     struct stat st {};
-    if (fstat(fd.get(), &st) != 0) return Fail(FileReadStatus::Unreadable, why, std::strerror(errno));
+    if (fstat(fd.get(), &st) != 0)
+        return Fail(FileReadStatus::Unreadable, why, std::strerror(errno));
     if (!S_ISREG(st.st_mode))
         return Fail(FileReadStatus::NotRegular, why,
                     std::string(KindOf(st.st_mode)) + ", not a regular file");
@@ -72,7 +73,8 @@ FileReadStatus ReadRegularFile(const std::string& path, size_t maxBytes, std::st
             return Fail(FileReadStatus::Unreadable, why, std::strerror(errno));
         }
         if (n == 0) break;
-        if (data.size() + size_t(n) > maxBytes) return Fail(FileReadStatus::TooLarge, why, tooLarge);
+        if (data.size() + size_t(n) > maxBytes)
+            return Fail(FileReadStatus::TooLarge, why, tooLarge);
         data.append(buf, size_t(n));
     }
     out = std::move(data);

@@ -26,8 +26,9 @@ int ParseKey(const json& k, const std::string& where) {
     if (k.is_number_integer()) {
         // Compared as written: a code beyond int must not wrap onto a valid one.
         const std::string written = k.dump();
-        const bool inRange = k.is_number_unsigned() ? k.get<uint64_t>() < 128
-                                                    : k.get<int64_t>() > 0 && k.get<int64_t>() < 128;
+        const bool inRange = k.is_number_unsigned()
+                                 ? k.get<uint64_t>() < 128
+                                 : k.get<int64_t>() > 0 && k.get<int64_t>() < 128;
         if (!inRange || !KeyCode::IsValid(int(k.get<int64_t>())))
             Fail(where,
                  "key code " + written + " is not a valid emulated key code (lower-case ASCII)");
@@ -48,8 +49,9 @@ int ParseKey(const json& k, const std::string& where) {
 // The fields each action takes besides "frame" / "time" and "action"; null for an unknown action.
 const std::vector<std::string>* FieldsOf(const std::string& act) {
     static const std::map<std::string, std::vector<std::string>> fields = {
-        {"axis", {"axis", "value"}},   {"press", {"key", "button"}}, {"hold", {"key", "button"}},
-        {"release", {"key", "button"}}, {"tap", {"path"}},
+        {"axis", {"axis", "value"}}, {"press", {"key", "button"}},
+        {"hold", {"key", "button"}}, {"release", {"key", "button"}},
+        {"tap", {"path"}},
     };
     auto it = fields.find(act);
     return it == fields.end() ? nullptr : &it->second;
@@ -64,8 +66,8 @@ void RejectUnknownFields(const json& e, const std::string& act,
         if (std::find(fields.begin(), fields.end(), key) != fields.end()) continue;
         std::string list;
         for (const auto& f : fields) list += ", " + f;
-        Fail(where, "unknown field '" + key + "' for '" + act + "' (frame or time, action" + list +
-                        ")");
+        Fail(where,
+             "unknown field '" + key + "' for '" + act + "' (frame or time, action" + list + ")");
     }
 }
 

@@ -32,7 +32,8 @@ void ScriptedInput::SetTimeline(InputTimeline timeline) {
     m_byFrame.clear();
     m_byTime.clear();
     const auto& acts = m_timeline.actions;
-    for (size_t i = 0; i < acts.size(); ++i) (acts[i].frame >= 0 ? m_byFrame : m_byTime).push_back(i);
+    for (size_t i = 0; i < acts.size(); ++i)
+        (acts[i].frame >= 0 ? m_byFrame : m_byTime).push_back(i);
     std::stable_sort(m_byFrame.begin(), m_byFrame.end(),
                      [&](size_t a, size_t b) { return acts[a].frame < acts[b].frame; });
     std::stable_sort(m_byTime.begin(), m_byTime.end(),
@@ -53,9 +54,9 @@ void ScriptedInput::Schedule(const InputAction& action) {
 void ScriptedInput::Enqueue(size_t index) {
     const auto& acts = m_timeline.actions;
     if (acts[index].frame >= 0) {
-        auto at = std::upper_bound(
-            m_byFrame.begin() + long(m_frameCursor), m_byFrame.end(), index,
-            [&](size_t a, size_t b) { return acts[a].frame < acts[b].frame; });
+        auto at =
+            std::upper_bound(m_byFrame.begin() + long(m_frameCursor), m_byFrame.end(), index,
+                             [&](size_t a, size_t b) { return acts[a].frame < acts[b].frame; });
         m_byFrame.insert(at, index);
     } else {
         auto at = std::upper_bound(

@@ -98,10 +98,9 @@ constexpr size_t kMiB = size_t(1) << 20;
 // is plainly not the picture.
 TexturePtr OverBudget(const std::string& origin, png_uint_32 width, png_uint_32 height) {
     const size_t bytes = size_t(width) * height * 4;
-    Log::Warning("textures: ", origin, " (", width, "x", height, ", ",
-                 (bytes + kMiB - 1) / kMiB, " MiB) is over the texture budget (",
-                 TextureBudget::Used() / kMiB, " of ", TextureBudget::Limit() / kMiB,
-                 " MiB in use); drawn with a placeholder");
+    Log::Warning("textures: ", origin, " (", width, "x", height, ", ", (bytes + kMiB - 1) / kMiB,
+                 " MiB) is over the texture budget (", TextureBudget::Used() / kMiB, " of ",
+                 TextureBudget::Limit() / kMiB, " MiB in use); drawn with a placeholder");
     auto tex = std::make_shared<Texture>(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)

@@ -74,8 +74,8 @@ public:
             return false;
         }
         if (it->second.size() > MaxBytesFor(rel)) {
-            error = DisplayPath(rel) + ": larger than " + std::to_string(MaxBytesFor(rel)) +
-                    " bytes";
+            error =
+                DisplayPath(rel) + ": larger than " + std::to_string(MaxBytesFor(rel)) + " bytes";
             return false;
         }
         out = it->second;

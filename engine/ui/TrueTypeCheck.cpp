@@ -61,7 +61,8 @@ private:
     }
 
     bool Header() {
-        if (m_n < 12) return Fail("too short for a TrueType font (" + std::to_string(m_n) + " bytes)");
+        if (m_n < 12)
+            return Fail("too short for a TrueType font (" + std::to_string(m_n) + " bytes)");
         m_font = 0;
         if (U32(0) == Tag("ttcf")) {
             if (m_n < 16 || (U32(4) != 0x00010000 && U32(4) != 0x00020000) || U32(8) == 0)
@@ -79,8 +80,8 @@ private:
     bool Directory() {
         const uint32_t count = U16(m_font + 4);
         if (!Has(m_font + 12, uint64_t(count) * 16))
-            return Fail("table directory runs past the end of the file (" +
-                        std::to_string(count) + " tables, " + std::to_string(m_n) + " bytes)");
+            return Fail("table directory runs past the end of the file (" + std::to_string(count) +
+                        " tables, " + std::to_string(m_n) + " bytes)");
         for (uint32_t i = 0; i < count; ++i) {
             const uint64_t rec = m_font + 12 + uint64_t(i) * 16;
             const uint32_t tag = U32(rec);

@@ -1,16 +1,17 @@
 // A FIFO with a writer thread that sends `text` once, as soon as someone opens it for reading,
-// then closes it. Code that wrongly reads a FIFO as a file gets `text` and the end of the file instead
-// of blocking for ever, so a test of "FIFOs are refused" fails rather than hangs on such code.
+// then closes it. Code that wrongly reads a FIFO as a file gets `text` and the end of the file
+// instead of blocking for ever, so a test of "FIFOs are refused" fails rather than hangs on such
+// code.
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <sched.h>
 #include <string>
 #include <thread>
 

@@ -54,8 +54,7 @@ TEST(ReadFile, OnlyRegularFilesUnderTheCapAreRead) {
          },
          4096, ""},
         {"system file that reports size 0",
-         [](const std::string&, auto&) { return std::string("/proc/self/status"); }, 1 << 20,
-         ""},
+         [](const std::string&, auto&) { return std::string("/proc/self/status"); }, 1 << 20, ""},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -82,8 +81,7 @@ TEST(Settings, AFifoAsThePlayersSettingsFileIsReportedAndSkipped) {
     LogCapture cap;
     const Settings s = Settings::Load(content.path(), data.path());
     EXPECT_EQ(s.language, "en");
-    EXPECT_TRUE(cap.Has("settings: '" + data / "settings.json" +
-                        "' is a FIFO, not a regular file"))
+    EXPECT_TRUE(cap.Has("settings: '" + data / "settings.json" + "' is a FIFO, not a regular file"))
         << (cap.Lines().empty() ? "" : cap.Lines()[0]);
 }
 

@@ -70,8 +70,9 @@ TEST(DirectoryContent, ServesRegularFilesUnderTheirKindsCap) {
 }
 
 TEST(MemoryContent, KeepsTheSameCapsAsAFolder) {
-    const auto content = MemoryContent({{"scenes/Big.json", std::string(ContentSource::kMaxTextBytes + 1, ' ')},
-                                        {"scenes/Small.json", "{}"}});
+    const auto content =
+        MemoryContent({{"scenes/Big.json", std::string(ContentSource::kMaxTextBytes + 1, ' ')},
+                       {"scenes/Small.json", "{}"}});
     std::string out, error;
     EXPECT_FALSE(content->Read("scenes/Big.json", out, error));
     EXPECT_EQ(error, "memory/scenes/Big.json: larger than 16777216 bytes");

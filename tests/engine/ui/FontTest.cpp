@@ -72,7 +72,8 @@ struct DamageCase {
 TEST(Font, DamagedFilesAreRefusedWithTheFileAndWhy) {
     ASSERT_GT(Bundled().size(), 100000u) << kBundledPath;
     const DamageCase cases[] = {
-        {"empty", [](std::string) { return std::string(); }, "too short for a TrueType font (0 bytes)"},
+        {"empty", [](std::string) { return std::string(); },
+         "too short for a TrueType font (0 bytes)"},
         {"eleven bytes", [](std::string b) { return b.substr(0, 11); },
          "too short for a TrueType font (11 bytes)"},
         {"cut inside the table directory", [](std::string b) { return b.substr(0, 100); },
@@ -174,8 +175,8 @@ TEST(Font, ADamagedBundledFontIsReportedAndTheGamesOwnCopyUsed) {
                               0),
               0u)
         << errors[0];
-    EXPECT_TRUE(log.Has("UI font: memory/fonts/DejaVuSans.ttf is not usable; texts use " +
-                        kBundledPath));
+    EXPECT_TRUE(
+        log.Has("UI font: memory/fonts/DejaVuSans.ttf is not usable; texts use " + kBundledPath));
 
     // The game's own copy, served by the content root, loads without a word.
     ContentRoot::SetDirectory(TRIFORM_CONTENT_DIR);
