@@ -94,7 +94,8 @@ std::shared_ptr<Font> Font::FromBytes(std::string bytes, const std::string& orig
     font->m_path = origin;
     font->m_data.assign(bytes.begin(), bytes.end());
     font->m_info = std::make_unique<Info>();
-    if (!stbtt_InitFont(&font->m_info->info, font->m_data.data(), 0)) {
+    const int offset = stbtt_GetFontOffsetForIndex(font->m_data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&font->m_info->info, font->m_data.data(), offset)) {
         if (error) *error = origin + ": not a usable TrueType font";
         return nullptr;
     }
@@ -106,12 +107,9 @@ std::shared_ptr<Font> Font::LoadDefault() {
     const auto content = ContentRoot::Get();
     const std::string path = content->DisplayPath(rel);
     std::string bytes, error;
-    if (content->Read(rel, bytes, error)) {
+    if (content->Read(rel, bytes, error))
         if (auto f = FromBytes(std::move(bytes), path, &error)) return f;
-        Log::Error("UI font: ", error);
-    } else if (content->Exists(rel)) {
-        Log::Error("UI font: ", error);
-    }
+    Log::Error("UI font: ", error);
     // The same font as it ships in the game's own content folder.
     const std::string fallback = std::string(TRIFORM_SOURCE_CONTENT_DIR) + "/" + rel;
     std::error_code ec;

@@ -36,9 +36,9 @@ public:
                                            std::string* error);
     // The bundled font, loaded once (LoadDefault).
     static std::shared_ptr<Font> Default();
-    // fonts/DejaVuSans.ttf through the content root. A damaged one is logged as an error with
-    // its path; then, with a warning, the copy in the game's source content folder is used.
-    // Null, logged, when neither is usable.
+    // fonts/DejaVuSans.ttf through the content root. A missing or damaged one is logged as an
+    // error with its path; then, with a warning, the copy in the game's source content folder is
+    // used. Null, logged, when neither is usable.
     static std::shared_ptr<Font> LoadDefault();
 
     ~Font();

@@ -115,6 +115,9 @@ private:
         if (m_locFormat > 1) return Fail("unknown 'loca' format " + std::to_string(m_locFormat));
         m_glyphs = U16(maxp.offset + 4);
         if (m_glyphs == 0) return Fail("the font has no glyphs");
+        // Sizes are scaled by the line height (ascent - descent); none would scale by infinity.
+        if (S16(hhea.offset + 4) - S16(hhea.offset + 6) <= 0)
+            return Fail("table 'hhea' gives no line height");
         const uint32_t longMetrics = U16(hhea.offset + 34);
         if (longMetrics == 0) return Fail("table 'hhea' gives no horizontal metrics");
         const uint64_t need =

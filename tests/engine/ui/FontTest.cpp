@@ -98,6 +98,13 @@ TEST(Font, DamagedFilesAreRefusedWithTheFileAndWhy) {
              return b;
          },
          "table 'hmtx' runs past the end of the file"},
+        {"no line height",
+         [](std::string b) {
+             const size_t hhea = TableAt(b, "hhea");
+             Put16(b, hhea + 6, U16(b, hhea + 4));  // descent = ascent
+             return b;
+         },
+         "table 'hhea' gives no line height"},
         {"character map pointing outside its table",
          [](std::string b) {
              Put32(b, TableAt(b, "cmap") + 8, 0x7FFFFFF0);  // first encoding record's offset
