@@ -2,6 +2,7 @@
 
 #include <stb/stb_truetype.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -24,6 +25,10 @@ std::string TagName(uint32_t tag) {
 
 struct Table {
     uint64_t offset = 0, length = 0;
+};
+
+struct Point {
+    int16_t x, y;
 };
 
 // Composite glyphs nest rarely more than twice; the limits keep a hostile cycle or fan-out from
@@ -225,10 +230,14 @@ private:
                         std::to_string(glyph) + ", beyond the font's " + std::to_string(m_glyphs));
         }
         int components = 0;
-        return Glyph(uint32_t(glyph), 0, components);
+        std::vector<Point> points;
+        return Glyph(uint32_t(glyph), 0, components, points) &&
+               (points.empty() || WithinBox(uint32_t(glyph), points));
     }
 
-    bool Glyph(uint32_t glyph, int depth, int& components) {
+    // The outline's points as the parser will compute them (16-bit, components transformed),
+    // after checking that every byte it reads lies within the glyph.
+    bool Glyph(uint32_t glyph, int depth, int& components, std::vector<Point>& points) {
         const uint64_t glyf = Get("glyf").offset;
         const uint64_t begin = GlyphOffset(glyph), end = GlyphOffset(glyph + 1);
         if (begin == end) return true;  // no outline (a space)
@@ -236,30 +245,7 @@ private:
         const std::string which = "glyph " + std::to_string(glyph);
         if (size < 10) return Fail(which + " is too short");
         const int16_t contours = S16(g);
-        if (contours > 0) {
-            uint64_t p = 10 + uint64_t(contours) * 2;
-            if (p + 2 > size) return Fail(which + " is cut short");
-            const uint32_t points = uint32_t(U16(g + p - 2)) + 1;
-            p += 2 + U16(g + p);  // instructions
-            uint64_t xBytes = 0, yBytes = 0;
-            uint8_t flags = 0, repeat = 0;
-            for (uint32_t i = 0; i < points; ++i) {
-                if (repeat == 0) {
-                    if (p + 1 > size) return Fail(which + " is cut short");
-                    flags = m_d[g + p++];
-                    if (flags & 8) {
-                        if (p + 1 > size) return Fail(which + " is cut short");
-                        repeat = m_d[g + p++];
-                    }
-                } else {
-                    --repeat;
-                }
-                xBytes += (flags & 2) ? 1 : (flags & 16) ? 0 : 2;
-                yBytes += (flags & 4) ? 1 : (flags & 32) ? 0 : 2;
-            }
-            if (p + xBytes + yBytes > size) return Fail(which + " is cut short");
-            return true;
-        }
+        if (contours > 0) return Simple(g, size, uint32_t(contours), which, points);
         if (contours == 0) return true;
         if (depth >= kMaxCompositeDepth) return Fail(which + " nests composite glyphs too deeply");
         uint64_t p = 10;
@@ -269,14 +255,98 @@ private:
             const uint16_t flags = U16(g + p), part = U16(g + p + 2);
             p += 4;
             if (!(flags & 2)) return Fail(which + " places a component by point numbers");
+            const uint64_t argsAt = p;
             p += (flags & 1) ? 4 : 2;
+            const uint64_t scaleAt = p;
             p += (flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0;
             if (p > size) return Fail(which + " is cut short");
             if (part >= m_glyphs || part >= 0x8000)
                 return Fail(which + " uses glyph " + std::to_string(part) + ", beyond the font");
-            if (!Glyph(part, depth + 1, components)) return false;
+            std::vector<Point> partPoints;
+            if (!Glyph(part, depth + 1, components, partPoints)) return false;
+            // The same transform, in the same float arithmetic, as the parser.
+            float mtx[6] = {1, 0, 0, 1, 0, 0};
+            if (flags & 1) {
+                mtx[4] = S16(g + argsAt), mtx[5] = S16(g + argsAt + 2);
+            } else {
+                mtx[4] = int8_t(m_d[g + argsAt]), mtx[5] = int8_t(m_d[g + argsAt + 1]);
+            }
+            const auto f2dot14 = [&](uint64_t at) { return S16(g + scaleAt + at) / 16384.0f; };
+            if (flags & 8) {
+                mtx[0] = mtx[3] = f2dot14(0);
+                mtx[1] = mtx[2] = 0;
+            } else if (flags & 64) {
+                mtx[0] = f2dot14(0), mtx[1] = mtx[2] = 0, mtx[3] = f2dot14(2);
+            } else if (flags & 128) {
+                mtx[0] = f2dot14(0), mtx[1] = f2dot14(2), mtx[2] = f2dot14(4), mtx[3] = f2dot14(6);
+            }
+            const float m = std::sqrt(mtx[0] * mtx[0] + mtx[1] * mtx[1]);
+            const float n = std::sqrt(mtx[2] * mtx[2] + mtx[3] * mtx[3]);
+            for (const Point& q : partPoints) {
+                const float x = m * (mtx[0] * q.x + mtx[2] * q.y + mtx[4]);
+                const float y = n * (mtx[1] * q.x + mtx[3] * q.y + mtx[5]);
+                if (!(x >= -32768.f && x <= 32767.f && y >= -32768.f && y <= 32767.f))
+                    return Fail(which + " moves a component out of range");
+                points.push_back({int16_t(x), int16_t(y)});
+            }
             more = (flags & 32) != 0;
         }
+        return true;
+    }
+
+    bool Simple(uint64_t g, uint64_t size, uint32_t contours, const std::string& which,
+                std::vector<Point>& out) {
+        uint64_t p = 10 + uint64_t(contours) * 2;
+        if (p + 2 > size) return Fail(which + " is cut short");
+        const uint32_t count = uint32_t(U16(g + p - 2)) + 1;
+        p += 2 + U16(g + p);  // instructions
+        std::vector<uint8_t> flags(count);
+        uint8_t flag = 0, repeat = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (repeat == 0) {
+                if (p + 1 > size) return Fail(which + " is cut short");
+                flag = m_d[g + p++];
+                if (flag & 8) {
+                    if (p + 1 > size) return Fail(which + " is cut short");
+                    repeat = m_d[g + p++];
+                }
+            } else {
+                --repeat;
+            }
+            flags[i] = flag;
+        }
+        // Coordinates are deltas, summed in 32 bits and kept in 16 as the parser does.
+        std::vector<int32_t> xs(count), ys(count);
+        for (int axis = 0; axis < 2; ++axis) {
+            const uint8_t shortBit = axis == 0 ? 2 : 4, sameBit = axis == 0 ? 16 : 32;
+            int32_t v = 0;
+            for (uint32_t i = 0; i < count; ++i) {
+                if (flags[i] & shortBit) {
+                    if (p + 1 > size) return Fail(which + " is cut short");
+                    const int32_t d = m_d[g + p++];
+                    v += (flags[i] & sameBit) ? d : -d;
+                } else if (!(flags[i] & sameBit)) {
+                    if (p + 2 > size) return Fail(which + " is cut short");
+                    v += S16(g + p);
+                    p += 2;
+                }
+                (axis == 0 ? xs : ys)[i] = v;
+            }
+        }
+        for (uint32_t i = 0; i < count; ++i) out.push_back({int16_t(xs[i]), int16_t(ys[i])});
+        return true;
+    }
+
+    // The parser sizes a glyph's bitmap from the box in its header and its rasterizer fails on
+    // outlines that leave that box, so every point must lie within it.
+    bool WithinBox(uint32_t glyph, const std::vector<Point>& points) {
+        const uint64_t g = Get("glyf").offset + GlyphOffset(glyph);
+        const int16_t x0 = S16(g + 2), y0 = S16(g + 4), x1 = S16(g + 6), y1 = S16(g + 8);
+        for (const Point& q : points)
+            if (q.x < x0 || q.x > x1 || q.y < y0 || q.y > y1)
+                return Fail("glyph " + std::to_string(glyph) + " has a point (" +
+                            std::to_string(q.x) + ", " + std::to_string(q.y) +
+                            ") outside its box");
         return true;
     }
 
