@@ -345,8 +345,7 @@ private:
         for (const Point& q : points)
             if (q.x < x0 || q.x > x1 || q.y < y0 || q.y > y1)
                 return Fail("glyph " + std::to_string(glyph) + " has a point (" +
-                            std::to_string(q.x) + ", " + std::to_string(q.y) +
-                            ") outside its box");
+                            std::to_string(q.x) + ", " + std::to_string(q.y) + ") outside its box");
         return true;
     }
 
