@@ -13,9 +13,9 @@
 
 namespace tf {
 
-// Decoded pictures (every PNG that PngFile decodes) draw on one memory budget, so
-// that many large pictures, each under the per-picture cap, cannot exhaust memory together. A
-// texture holding a share gives it back when it is freed. The executable sets the limit from the
+// Decoded pictures (every PNG that PngFile decodes) draw on one memory budget, so that many
+// large pictures, each under the per-picture cap, cannot exhaust memory together. A texture
+// holding a share gives it back when it is freed. The executable sets the limit from the
 // "textureBudgetMiB" setting; until then it is kDefaultBytes.
 class TextureBudget {
 public:
