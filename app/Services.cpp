@@ -8,6 +8,7 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Settings.h"
+#include "engine/render/Texture.h"
 
 #ifndef TRIFORM_DEFAULT_CONTENT_DIR
 #define TRIFORM_DEFAULT_CONTENT_DIR "content"
@@ -79,6 +80,7 @@ bool StartProcessServices(const Options& o, std::string* error) {
     }
     DataFolder::SetPath(dir);
     Settings::SetCurrent(Settings::Load(ContentDir(o), dir, o.settingsFile));
+    TextureBudget::SetLimit(size_t(Settings::Current().textureBudgetMiB) << 20);
     PlayerPrefs::Open(dir);
     return true;
 }

@@ -1,8 +1,11 @@
 // Reading input timelines from JSON (format: docs/input-format.md).
-#include <fstream>
+#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <vector>
 
+#include "engine/core/RegularFile.h"
 #include "engine/input/KeyCodes.h"
 #include "engine/input/ScriptedInput.h"
 
@@ -21,11 +24,15 @@ struct ParseError {
 
 int ParseKey(const json& k, const std::string& where) {
     if (k.is_number_integer()) {
-        int code = k.get<int>();
-        if (!KeyCode::IsValid(code))
-            Fail(where, "key code " + std::to_string(code) +
-                            " is not a valid emulated key code (lower-case ASCII)");
-        return code;
+        // Compared as written: a code beyond int must not wrap onto a valid one.
+        const std::string written = k.dump();
+        const bool inRange = k.is_number_unsigned()
+                                 ? k.get<uint64_t>() < 128
+                                 : k.get<int64_t>() > 0 && k.get<int64_t>() < 128;
+        if (!inRange || !KeyCode::IsValid(int(k.get<int64_t>())))
+            Fail(where,
+                 "key code " + written + " is not a valid emulated key code (lower-case ASCII)");
+        return int(k.get<int64_t>());
     }
     if (k.is_string()) {
         std::string s = k.get<std::string>();
@@ -37,6 +44,31 @@ int ParseKey(const json& k, const std::string& where) {
                         "' (a single character, \"space\", \"escape\", \"return\" or a code)");
     }
     Fail(where, "'key' must be a string or an integer code");
+}
+
+// The fields each action takes besides "frame" / "time" and "action"; null for an unknown action.
+const std::vector<std::string>* FieldsOf(const std::string& act) {
+    static const std::map<std::string, std::vector<std::string>> fields = {
+        {"axis", {"axis", "value"}}, {"press", {"key", "button"}},
+        {"hold", {"key", "button"}}, {"release", {"key", "button"}},
+        {"tap", {"path"}},
+    };
+    auto it = fields.find(act);
+    return it == fields.end() ? nullptr : &it->second;
+}
+
+// A misspelt field would otherwise be ignored and the action silently do something else.
+void RejectUnknownFields(const json& e, const std::string& act,
+                         const std::vector<std::string>& fields, const std::string& where) {
+    for (auto it = e.begin(); it != e.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "frame" || key == "time" || key == "action") continue;
+        if (std::find(fields.begin(), fields.end(), key) != fields.end()) continue;
+        std::string list;
+        for (const auto& f : fields) list += ", " + f;
+        Fail(where,
+             "unknown field '" + key + "' for '" + act + "' (frame or time, action" + list + ")");
+    }
 }
 
 InputAction ParseAction(const json& e, const std::string& where) {
@@ -55,6 +87,7 @@ InputAction ParseAction(const json& e, const std::string& where) {
     }
     if (!e.contains("action") || !e["action"].is_string()) Fail(where, "missing 'action'");
     const std::string act = e["action"].get<std::string>();
+    if (const auto* fields = FieldsOf(act)) RejectUnknownFields(e, act, *fields, where);
     using K = InputAction::Kind;
     if (act == "axis") {
         a.kind = K::Axis;
@@ -110,14 +143,20 @@ std::optional<InputTimeline> InputTimeline::Parse(const std::string& text,
 }
 
 std::optional<InputTimeline> InputTimeline::LoadFile(const std::string& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = file + ": cannot open input timeline";
-        return std::nullopt;
+    std::string text, why;
+    switch (ReadRegularFile(file, kMaxFileBytes, text, &why)) {
+        case FileReadStatus::Ok:
+            return Parse(text, file, error);
+        case FileReadStatus::NotFound:
+        case FileReadStatus::Unreadable:
+            if (error) *error = file + ": cannot open input timeline (" + why + ")";
+            return std::nullopt;
+        case FileReadStatus::NotRegular:
+        case FileReadStatus::TooLarge:
+            if (error) *error = file + ": input timeline is " + why;
+            return std::nullopt;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return Parse(s.str(), file, error);
+    return std::nullopt;
 }
 
 }  // namespace tf

@@ -1,6 +1,8 @@
 #include "engine/input/ScriptedInput.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -18,11 +20,26 @@ GameObject* FindByPath(const std::string& path) {
     return t ? t->gameObject() : nullptr;
 }
 
+// When a time-placed action is due, for sorting: a NaN time is never reached.
+double DueTime(const InputAction& a) {
+    return std::isnan(a.time) ? std::numeric_limits<double>::infinity() : a.time;
+}
+
 }  // namespace
 
 void ScriptedInput::SetTimeline(InputTimeline timeline) {
     m_timeline = std::move(timeline);
-    m_next = 0;
+    m_byFrame.clear();
+    m_byTime.clear();
+    const auto& acts = m_timeline.actions;
+    for (size_t i = 0; i < acts.size(); ++i)
+        (acts[i].frame >= 0 ? m_byFrame : m_byTime).push_back(i);
+    std::stable_sort(m_byFrame.begin(), m_byFrame.end(),
+                     [&](size_t a, size_t b) { return acts[a].frame < acts[b].frame; });
+    std::stable_sort(m_byTime.begin(), m_byTime.end(),
+                     [&](size_t a, size_t b) { return DueTime(acts[a]) < DueTime(acts[b]); });
+    m_frameCursor = m_timeCursor = 0;
+    m_applied = 0;
     m_started = false;
     m_frame = 0;
     m_time = 0;
@@ -30,6 +47,23 @@ void ScriptedInput::SetTimeline(InputTimeline timeline) {
 
 void ScriptedInput::Schedule(const InputAction& action) {
     m_timeline.actions.push_back(action);
+    Enqueue(m_timeline.actions.size() - 1);
+}
+
+// Inserts a newly added action after every pending one due no later (its index is the highest).
+void ScriptedInput::Enqueue(size_t index) {
+    const auto& acts = m_timeline.actions;
+    if (acts[index].frame >= 0) {
+        auto at =
+            std::upper_bound(m_byFrame.begin() + long(m_frameCursor), m_byFrame.end(), index,
+                             [&](size_t a, size_t b) { return acts[a].frame < acts[b].frame; });
+        m_byFrame.insert(at, index);
+    } else {
+        auto at = std::upper_bound(
+            m_byTime.begin() + long(m_timeCursor), m_byTime.end(), index,
+            [&](size_t a, size_t b) { return DueTime(acts[a]) < DueTime(acts[b]); });
+        m_byTime.insert(at, index);
+    }
 }
 
 void ScriptedInput::SetAxis(const std::string& name, float value) {
@@ -108,19 +142,18 @@ void ScriptedInput::Sample(const InputClock& clock, InputFrame& out) {
     }
     m_frame = clock.frame - m_startFrame;
     m_time = clock.time - m_startTime;
-    // Actions due now are applied in timeline order; frame- and time-placed ones may interleave.
-    auto due = [&](const InputAction& a) {
-        return a.frame >= 0 ? a.frame <= m_frame : a.time <= m_time + 1e-6;
-    };
-    auto& acts = m_timeline.actions;
-    for (size_t i = m_next; i < acts.size(); ++i) {
-        if (!due(acts[i])) continue;
-        Apply(acts[i]);
-        // Keep the applied ones ahead of m_next, in order, so later scans skip them.
-        std::rotate(acts.begin() + long(m_next), acts.begin() + long(i),
-                    acts.begin() + long(i) + 1);
-        ++m_next;
-    }
+    // Actions due now are applied in file order, frame- and time-placed ones interleaved.
+    const auto& acts = m_timeline.actions;
+    m_due.clear();
+    for (; m_frameCursor < m_byFrame.size() && acts[m_byFrame[m_frameCursor]].frame <= m_frame;
+         ++m_frameCursor)
+        m_due.push_back(m_byFrame[m_frameCursor]);
+    for (; m_timeCursor < m_byTime.size() && acts[m_byTime[m_timeCursor]].time <= m_time + 1e-6;
+         ++m_timeCursor)
+        m_due.push_back(m_byTime[m_timeCursor]);
+    std::sort(m_due.begin(), m_due.end());  // by index: file order
+    for (size_t i : m_due) Apply(acts[i]);
+    m_applied += m_due.size();
 
     std::vector<std::string> taps;
     taps.swap(m_taps);

@@ -34,7 +34,9 @@ struct InputTimeline {
 
     static std::optional<InputTimeline> Parse(const std::string& jsonText,
                                               const std::string& origin, std::string* error);
+    // Reads a regular file of at most kMaxFileBytes (a device or a FIFO is refused).
     static std::optional<InputTimeline> LoadFile(const std::string& file, std::string* error);
+    static constexpr size_t kMaxFileBytes = 16u << 20;
 };
 
 class ScriptedInput final : public InputSource {
@@ -49,7 +51,7 @@ public:
     void SetTimeline(InputTimeline timeline);
     // Adds an action to the running timeline (its frame / time counted like the others).
     void Schedule(const InputAction& action);
-    bool finished() const { return m_next >= m_timeline.actions.size(); }
+    bool finished() const { return m_applied >= m_timeline.actions.size(); }
     // Frame and time of the last sample, counted from the timeline's start.
     long timelineFrame() const { return m_frame; }
     double timelineTime() const { return m_time; }
@@ -70,9 +72,16 @@ public:
 private:
     void Apply(const InputAction& a);
     bool DeliverTap(const std::string& path);
+    void Enqueue(size_t index);
 
-    InputTimeline m_timeline;
-    size_t m_next = 0;
+    InputTimeline m_timeline;  // in file order, then scheduled order
+    // Indices into m_timeline.actions, frame-placed and time-placed apart (a frozen time scale
+    // holds only the latter), each sorted once by when it is due, file order kept among equals;
+    // a sample walks each from its cursor, so a long timeline costs the same per frame as a short.
+    std::vector<size_t> m_byFrame, m_byTime;
+    size_t m_frameCursor = 0, m_timeCursor = 0;
+    size_t m_applied = 0;
+    std::vector<size_t> m_due;  // scratch for one sample
     bool m_started = false;
     long m_startFrame = 0;
     double m_startTime = 0;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/core/RegularFile.h"
+
 namespace tf {
 namespace {
 
@@ -146,38 +148,20 @@ bool DataFolder::AtomicWriteFile(const std::string& path, std::string_view data,
 
 bool DataFolder::ReadFile(const std::string& path, std::string& out, std::string* error,
                           size_t maxBytes) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        SetError(error, ErrnoText("cannot open", path));
-        return false;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        SetError(error, "'" + path + "' is a folder");
-        return false;
-    }
-    std::string data;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            SetError(error, ErrnoText("cannot read", path));
-            close(fd);
+    std::string why;
+    switch (ReadRegularFile(path, maxBytes, out, &why)) {
+        case FileReadStatus::Ok:
+            return true;
+        case FileReadStatus::NotFound:
+        case FileReadStatus::Unreadable:
+            SetError(error, "cannot read '" + path + "': " + why);
             return false;
-        }
-        if (n == 0) break;
-        if (data.size() + size_t(n) > maxBytes) {
-            SetError(error, "'" + path + "' is larger than " + std::to_string(maxBytes) + " bytes");
-            close(fd);
+        case FileReadStatus::NotRegular:
+        case FileReadStatus::TooLarge:
+            SetError(error, "'" + path + "' is " + why);
             return false;
-        }
-        data.append(buf, size_t(n));
     }
-    close(fd);
-    out = std::move(data);
-    return true;
+    return false;
 }
 
 bool DataFolder::FileExists(const std::string& path) {

@@ -32,7 +32,8 @@ public:
     // flushes the folder, so a crash or power loss leaves the old or the new content.
     static bool AtomicWriteFile(const std::string& path, std::string_view data,
                                 std::string* error = nullptr);
-    // Whole file into `out`; fails on files larger than `maxBytes`.
+    // Whole file into `out`; fails on anything but a regular file (a FIFO would block for ever)
+    // and on files larger than `maxBytes`.
     static bool ReadFile(const std::string& path, std::string& out, std::string* error = nullptr,
                          size_t maxBytes = size_t(64) << 20);
     static bool FileExists(const std::string& path);

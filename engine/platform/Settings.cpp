@@ -35,10 +35,11 @@ Reader Flag(bool Settings::*field) {
     };
 }
 
-Reader WindowSide(int Settings::*field) {
-    return [field](Settings& s, const Json& v) -> std::string {
-        if (!v.is_number_integer() || v.get<long long>() < 64 || v.get<long long>() > 16384)
-            return "a whole number of pixels from 64 to 16384";
+Reader Whole(int Settings::*field, long long low, long long high, std::string unit) {
+    return [=](Settings& s, const Json& v) -> std::string {
+        if (!v.is_number_integer() || v.get<long long>() < low || v.get<long long>() > high)
+            return "a whole number of " + unit + " from " + std::to_string(low) + " to " +
+                   std::to_string(high);
         s.*field = int(v.get<long long>());
         return {};
     };
@@ -61,10 +62,11 @@ const std::map<std::string, Reader>& Readers() {
              s.reachability = *parsed;
              return {};
          }},
-        {"windowWidth", WindowSide(&Settings::windowWidth)},
-        {"windowHeight", WindowSide(&Settings::windowHeight)},
+        {"windowWidth", Whole(&Settings::windowWidth, 64, 16384, "pixels")},
+        {"windowHeight", Whole(&Settings::windowHeight, 64, 16384, "pixels")},
         {"language", Text(&Settings::language)},
         {"allowCleartextHttp", Flag(&Settings::allowCleartextHttp)},
+        {"textureBudgetMiB", Whole(&Settings::textureBudgetMiB, 16, 65536, "MiB")},
     };
     return readers;
 }

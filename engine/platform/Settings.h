@@ -26,6 +26,7 @@ struct Settings {
     int windowHeight = 720;
     std::string language;             // empty: the first run chooses English
     bool allowCleartextHttp = false;  // http to hosts other than loopback
+    int textureBudgetMiB = 512;       // memory for all decoded pictures together
 
     static constexpr const char* kFileName = "settings.json";
 

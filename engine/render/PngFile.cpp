@@ -4,8 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 
 namespace tf {
 namespace {
@@ -41,6 +42,8 @@ struct DecodeState {
     std::vector<uint8_t> pixels;
     std::vector<png_bytep> rows;
     std::string error;
+    TextureBudget::Share share;  // paid before the pixels are allocated
+    bool overBudget = false;
 };
 
 // Only `s` (never modified here) is touched after a longjmp, so no local of this frame is read
@@ -71,7 +74,15 @@ bool DecodeInto(DecodeState* s) {
     if (!(type & PNG_COLOR_MASK_ALPHA) && !trns) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    s->pixels.assign(size_t(s->width) * s->height * 4, 0);
+    const size_t bytes = size_t(s->width) * s->height * 4;
+    auto share = TextureBudget::Take(bytes);
+    if (!share) {
+        s->overBudget = true;
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    s->share = std::move(*share);
+    s->pixels.assign(bytes, 0);
     s->rows.resize(s->height);
     for (png_uint_32 y = 0; y < s->height; ++y)
         s->rows[y] = s->pixels.data() + size_t(y) * s->width * 4;
@@ -79,6 +90,24 @@ bool DecodeInto(DecodeState* s) {
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
+}
+
+constexpr size_t kMiB = size_t(1) << 20;
+
+// A picture refused for the budget is still drawn, as a small magenta and black checkerboard that
+// is plainly not the picture.
+TexturePtr OverBudget(const std::string& origin, png_uint_32 width, png_uint_32 height) {
+    const size_t bytes = size_t(width) * height * 4;
+    Log::Warning("textures: ", origin, " (", width, "x", height, ", ", (bytes + kMiB - 1) / kMiB,
+                 " MiB) is over the texture budget (", TextureBudget::Used() / kMiB, " of ",
+                 TextureBudget::Limit() / kMiB, " MiB in use); drawn with a placeholder");
+    auto tex = std::make_shared<Texture>(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            tex->SetPixel(x, y, ((x / 2 + y / 2) % 2) ? Color{0, 0, 0, 1} : Color{1, 0, 1, 1});
+    tex->filter = TextureFilter::Nearest;
+    tex->name = origin;
+    return tex;
 }
 
 }  // namespace
@@ -93,24 +122,25 @@ TexturePtr PngFile::Decode(const uint8_t* data, size_t size, const std::string& 
     s.input = {data, size, 0};
     s.maxDimension = maxDimension;
     if (!DecodeInto(&s)) {
+        if (s.overBudget) return OverBudget(origin, s.width, s.height);
         if (error) *error = origin + ": bad PNG data: " + s.error;
         return nullptr;
     }
-    auto tex = std::make_shared<Texture>(int(s.width), int(s.height));
-    tex->EditPixels() = std::move(s.pixels);
+    auto tex = std::make_shared<Texture>();
+    tex->SetPixels(int(s.width), int(s.height), std::move(s.pixels));
+    tex->HoldBudgetShare(std::move(s.share));
     tex->name = origin;
     return tex;
 }
 
 TexturePtr PngFile::Load(const std::string& path, std::string* error, int maxDimension) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        if (error) *error = path + ": cannot open picture";
+    std::string bytes, why;
+    if (ReadRegularFile(path, kMaxFileBytes, bytes, &why) != FileReadStatus::Ok) {
+        if (error) *error = path + ": cannot read picture: " + why;
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
-                               std::istreambuf_iterator<char>());
-    return Decode(bytes.data(), bytes.size(), path, error, maxDimension);
+    return Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path, error,
+                  maxDimension);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 // PNG decoding and encoding (libpng). Decoding checks the header against size limits before
 // allocating anything, so a hostile or broken file gives an error, never a giant allocation.
+// Decoded pixels are paid from the TextureBudget: a picture that does not fit is refused with a
+// warning and an 8x8 placeholder is returned in its place.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@ namespace tf {
 class PngFile {
 public:
     static constexpr int kMaxDimension = 8192;
+    static constexpr size_t kMaxFileBytes = size_t(64) << 20;  // what Load reads
 
     static TexturePtr Decode(const uint8_t* data, size_t size, const std::string& origin,
                              std::string* error, int maxDimension = kMaxDimension);

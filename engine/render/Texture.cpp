@@ -1,19 +1,68 @@
 #include "engine/render/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace tf {
 namespace {
 uint8_t ToByte(float v) {
     return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
+std::atomic<size_t> g_budgetUsed{0};
+std::atomic<size_t> g_budgetLimit{TextureBudget::kDefaultBytes};
 }  // namespace
+
+TextureBudget::Share& TextureBudget::Share::operator=(Share&& other) noexcept {
+    if (this != &other) {
+        Release();
+        m_bytes = other.m_bytes;
+        other.m_bytes = 0;
+    }
+    return *this;
+}
+
+void TextureBudget::Share::Release() {
+    if (m_bytes) g_budgetUsed.fetch_sub(m_bytes);
+    m_bytes = 0;
+}
+
+std::optional<TextureBudget::Share> TextureBudget::Take(size_t bytes) {
+    // Pictures may be decoded off the main thread (scene preparation).
+    size_t used = g_budgetUsed.load();
+    do {
+        const size_t limit = g_budgetLimit.load();
+        if (used > limit || bytes > limit - used) return std::nullopt;
+    } while (!g_budgetUsed.compare_exchange_weak(used, used + bytes));
+    return Share(bytes);
+}
+
+void TextureBudget::SetLimit(size_t bytes) {
+    g_budgetLimit.store(bytes);
+}
+
+size_t TextureBudget::Limit() {
+    return g_budgetLimit.load();
+}
+
+size_t TextureBudget::Used() {
+    return g_budgetUsed.load();
+}
 
 Texture::Texture(int width, int height) {
     Resize(width, height);
 }
 
+void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
+    m_share.Release();
+    m_width = std::max(0, width);
+    m_height = std::max(0, height);
+    m_pixels = std::move(rgba);
+    m_pixels.resize(size_t(m_width) * size_t(m_height) * 4, 255);
+    ++m_version;
+}
+
 void Texture::Resize(int width, int height) {
+    m_share.Release();
     m_width = std::max(0, width);
     m_height = std::max(0, height);
     m_pixels.assign(size_t(m_width) * size_t(m_height) * 4, 255);

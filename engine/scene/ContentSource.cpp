@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "engine/core/RegularFile.h"
 
 namespace tf {
 namespace {
@@ -17,26 +17,22 @@ public:
     }
 
     bool Read(const std::string& rel, std::string& out, std::string& error) const override {
-        const fs::path p = fs::path(m_root) / rel;
-        std::error_code ec;
-        if (!fs::is_regular_file(p, ec)) {
-            error = DisplayPath(rel) + ": file not found";
-            return false;
+        std::string why;
+        switch (ReadRegularFile((fs::path(m_root) / rel).string(), MaxBytesFor(rel), out, &why)) {
+            case FileReadStatus::Ok:
+                return true;
+            case FileReadStatus::NotFound:
+                error = DisplayPath(rel) + ": file not found";
+                return false;
+            case FileReadStatus::Unreadable:
+                error = DisplayPath(rel) + ": cannot read file: " + why;
+                return false;
+            case FileReadStatus::NotRegular:
+            case FileReadStatus::TooLarge:
+                error = DisplayPath(rel) + ": " + why;
+                return false;
         }
-        const auto size = fs::file_size(p, ec);
-        if (ec || size > kMaxFileBytes) {
-            error = DisplayPath(rel) + ": file too large or unreadable";
-            return false;
-        }
-        std::ifstream in(p, std::ios::binary);
-        if (!in) {
-            error = DisplayPath(rel) + ": cannot open file";
-            return false;
-        }
-        std::ostringstream s;
-        s << in.rdbuf();
-        out = s.str();
-        return true;
+        return false;
     }
 
     bool Exists(const std::string& rel) const override {
@@ -77,6 +73,11 @@ public:
             error = DisplayPath(rel) + ": file not found";
             return false;
         }
+        if (it->second.size() > MaxBytesFor(rel)) {
+            error =
+                DisplayPath(rel) + ": larger than " + std::to_string(MaxBytesFor(rel)) + " bytes";
+            return false;
+        }
         out = it->second;
         return true;
     }
@@ -102,6 +103,13 @@ private:
 };
 
 }  // namespace
+
+size_t ContentSource::MaxBytesFor(const std::string& relPath) {
+    const auto ext = fs::path(relPath).extension().string();
+    if (ext == ".json") return kMaxTextBytes;
+    if (ext == ".ttf") return kMaxFontBytes;
+    return kMaxFileBytes;
+}
 
 std::shared_ptr<ContentSource> DirectoryContent(std::string root) {
     return std::make_shared<DirectorySource>(std::move(root));

@@ -1,5 +1,6 @@
 // Where scene, template and build-list files come from: a content directory on disk, or files
-// held in memory (tests, fuzzing). Reads are const and safe from any thread.
+// held in memory (tests, fuzzing). Reads are const and safe from any thread. A directory serves
+// regular files only: a FIFO or a device in its place is refused, never waited on.
 #pragma once
 
 #include <map>
@@ -21,8 +22,12 @@ public:
     // How messages name the file: "content/scenes/Demo.json".
     virtual std::string DisplayPath(const std::string& relPath) const = 0;
 
-    // Files larger than this are refused rather than parsed.
+    // Files larger than their kind's cap are refused rather than read: scene, template and
+    // other JSON files 16 MiB, fonts 32 MiB, pictures, sounds and meshes 64 MiB.
+    static constexpr size_t kMaxTextBytes = 16u << 20;
+    static constexpr size_t kMaxFontBytes = 32u << 20;
     static constexpr size_t kMaxFileBytes = 64u << 20;
+    static size_t MaxBytesFor(const std::string& relPath);
 };
 
 std::shared_ptr<ContentSource> DirectoryContent(std::string root);

@@ -4,11 +4,13 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
-#include <fstream>
+#include <filesystem>
 #include <iterator>
 
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 #include "engine/scene/ContentRoot.h"
+#include "engine/ui/TrueTypeCheck.h"
 
 #ifndef TRIFORM_SOURCE_CONTENT_DIR
 #define TRIFORM_SOURCE_CONTENT_DIR "content"
@@ -22,6 +24,15 @@ struct Range {
 };
 // Basic Latin, Latin-1 supplement, Latin Extended-A, general punctuation, euro sign.
 constexpr Range kRanges[] = {{32, 95}, {160, 96}, {256, 128}, {0x2010, 0x28}, {0x20AC, 1}};
+
+const std::vector<CodepointRange>& Ranges() {
+    static const std::vector<CodepointRange> ranges = [] {
+        std::vector<CodepointRange> out;
+        for (const Range& r : kRanges) out.push_back({uint32_t(r.first), uint32_t(r.count)});
+        return out;
+    }();
+    return ranges;
+}
 constexpr int kBuckets[] = {12, 16, 20, 24, 32, 40, 48, 64, 80, 96, 128};
 
 }  // namespace
@@ -62,45 +73,58 @@ std::vector<uint32_t> DecodeUtf8(const std::string& s) {
 }
 
 std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        if (error) *error = path + ": cannot open font";
+    std::string bytes, why;
+    if (ReadRegularFile(path, ContentSource::kMaxFontBytes, bytes, &why) != FileReadStatus::Ok) {
+        if (error) *error = path + ": cannot read font: " + why;
         return nullptr;
     }
-    return FromBytes(
-        std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), path,
-        error);
+    return FromBytes(std::move(bytes), path, error);
 }
 
 std::shared_ptr<Font> Font::FromBytes(std::string bytes, const std::string& origin,
                                       std::string* error) {
+    // The parser trusts the file's offsets; check them first so a damaged font is an error.
+    const std::string why =
+        CheckTrueType(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), Ranges());
+    if (!why.empty()) {
+        if (error) *error = origin + ": not a usable TrueType font: " + why;
+        return nullptr;
+    }
     std::shared_ptr<Font> font(new Font());
     font->m_path = origin;
     font->m_data.assign(bytes.begin(), bytes.end());
     font->m_info = std::make_unique<Info>();
-    if (font->m_data.size() < 12) {
-        if (error) *error = origin + ": not a TrueType font";
-        return nullptr;
-    }
     const int offset = stbtt_GetFontOffsetForIndex(font->m_data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&font->m_info->info, font->m_data.data(), offset)) {
-        if (error) *error = origin + ": not a TrueType font";
+        if (error) *error = origin + ": not a usable TrueType font";
         return nullptr;
     }
     return font;
 }
 
+std::shared_ptr<Font> Font::LoadDefault() {
+    const std::string rel = "fonts/DejaVuSans.ttf";
+    const auto content = ContentRoot::Get();
+    const std::string path = content->DisplayPath(rel);
+    std::string bytes, error;
+    if (content->Read(rel, bytes, error))
+        if (auto f = FromBytes(std::move(bytes), path, &error)) return f;
+    Log::Error("UI font: ", error);
+    // The same font as it ships in the game's own content folder.
+    const std::string fallback = std::string(TRIFORM_SOURCE_CONTENT_DIR) + "/" + rel;
+    std::error_code ec;
+    if (!std::filesystem::equivalent(path, fallback, ec)) {
+        if (auto f = Load(fallback, &error)) {
+            Log::Warning("UI font: ", path, " is not usable; texts use ", fallback);
+            return f;
+        }
+    }
+    Log::Error("UI font: no usable font (", error, "); texts are not drawn");
+    return nullptr;
+}
+
 std::shared_ptr<Font> Font::Default() {
-    static std::shared_ptr<Font> font = [] {
-        const std::string rel = "fonts/DejaVuSans.ttf";
-        const auto content = ContentRoot::Get();
-        std::string bytes, error;
-        if (content->Read(rel, bytes, error))
-            if (auto f = FromBytes(std::move(bytes), content->DisplayPath(rel), &error)) return f;
-        if (auto f = Load(std::string(TRIFORM_SOURCE_CONTENT_DIR) + "/" + rel, &error)) return f;
-        Log::Error("UI font: ", error);
-        return std::shared_ptr<Font>();
-    }();
+    static std::shared_ptr<Font> font = LoadDefault();
     return font;
 }
 

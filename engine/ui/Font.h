@@ -30,12 +30,16 @@ class Font {
 public:
     static constexpr const char* kAssetKind = "font";
     static std::shared_ptr<Font> Load(const std::string& path, std::string* error);
-    // A font from the bytes of a TrueType file; `origin` names it in messages and path().
+    // A font from the bytes of a TrueType file, checked before the parser reads it (a truncated
+    // or damaged file is an error, never a crash); `origin` names it in messages and path().
     static std::shared_ptr<Font> FromBytes(std::string bytes, const std::string& origin,
                                            std::string* error);
-    // The bundled font, loaded once: fonts/DejaVuSans.ttf through the content root, else from
-    // the source tree's content folder; null with an error logged if neither can be read.
+    // The bundled font, loaded once (LoadDefault).
     static std::shared_ptr<Font> Default();
+    // fonts/DejaVuSans.ttf through the content root. A missing or damaged one is logged as an
+    // error with its path; then, with a warning, the copy in the game's source content folder is
+    // used. Null, logged, when neither is usable.
+    static std::shared_ptr<Font> LoadDefault();
 
     ~Font();
     // The atlas baked for the size bucket nearest above `pixelSize`.

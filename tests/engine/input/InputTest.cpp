@@ -1,15 +1,19 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/KeyCodes.h"
 #include "engine/input/OnScreenControls.h"
 #include "engine/render/AppEvents.h"
+#include "tests/engine/platform/Fifo.h"
+#include "tests/engine/platform/TempDir.h"
 
 using namespace tf;
 
@@ -130,6 +134,65 @@ TEST_F(InputFixture, ScriptedPressHoldsForExactlyOneFrameAndHoldUntilRelease) {
     EXPECT_EQ(jumpDown, (std::vector<int>{0, 1, 0, 0, 0, 0, 0}));
     // time 0.099 is reached in frame 6 (time counted from 0 at the first sampled frame)
     EXPECT_EQ(uHeld, (std::vector<int>{0, 0, 1, 1, 1, 0, 0}));
+    EXPECT_TRUE(input.scripted().finished());
+}
+
+TEST_F(InputFixture, UnsortedTimelinePlaysInOrderWithSameFrameActionsInFileOrder) {
+    std::string error;
+    auto t = InputTimeline::Parse(R"({"actions": [
+        {"frame": 4, "action": "axis", "axis": "Vertical", "value": 0.4},
+        {"time": 0.04, "action": "axis", "axis": "Vertical", "value": 0.3},
+        {"frame": 3, "action": "axis", "axis": "Vertical", "value": 0.7},
+        {"frame": 2, "action": "hold", "key": "k"},
+        {"frame": 2, "action": "release", "key": "k"},
+        {"frame": 5, "action": "release", "button": "Sprint"},
+        {"frame": 5, "action": "hold", "button": "Sprint"},
+        {"time": 0.0, "action": "axis", "axis": "Horizontal", "value": -1},
+        {"frame": 1, "action": "axis", "axis": "Horizontal", "value": 1},
+        {"time": 0.11, "action": "press", "key": "r"},
+        {"frame": 7, "action": "press", "key": "p"}
+    ]})",
+                                  "order.json", &error);
+    ASSERT_TRUE(t) << error;
+    input.scripted().SetTimeline(std::move(*t));
+    std::vector<std::string> frames;
+    auto record = [&] {
+        std::string s = "V" + std::to_string(Input::GetAxis("Vertical")).substr(0, 3) + " H" +
+                        std::to_string(int(Input::GetAxis("Horizontal")));
+        if (Input::GetKey(KeyCode::K)) s += " k";
+        if (Input::GetButton("Sprint")) s += " sprint";
+        if (Input::GetKeyDown(KeyCode::R)) s += " r";
+        if (Input::GetKeyDown(KeyCode::P)) s += " p";
+        if (Input::GetKeyDown(KeyCode::U)) s += " u";
+        frames.push_back(s);
+    };
+    for (int f = 1; f <= 6; ++f) {
+        world.Step(kStep);
+        record();
+    }
+    // Added while running: due at once (a frame already passed), and a time the frozen clock
+    // holds back while frame-placed actions still run.
+    input.scripted().Schedule({InputAction::Kind::Press, 2, -1, "", KeyCode::U, 0});
+    Time::SetTimeScale(0);
+    for (int f = 7; f <= 9; ++f) {
+        world.Step(kStep);
+        record();
+    }
+    Time::SetTimeScale(1);
+    world.Step(kStep);
+    record();
+    EXPECT_EQ(frames, (std::vector<std::string>{
+                          "V0.0 H1",         // frame 1: time 0 and frame 1, file order
+                          "V0.0 H1",         // hold then release in one frame: not held
+                          "V0.7 H1",         // time 0.04 and frame 3 in file order
+                          "V0.4 H1",         //
+                          "V0.4 H1 sprint",  // release then hold: held
+                          "V0.4 H1 sprint",  //
+                          "V0.4 H1 sprint p u",
+                          "V0.4 H1 sprint",  // time 0.11 held back by the frozen clock
+                          "V0.4 H1 sprint",  //
+                          "V0.4 H1 sprint r",
+                      }));
     EXPECT_TRUE(input.scripted().finished());
 }
 
@@ -308,6 +371,29 @@ TEST(InputTimelineFile, BadTimelinesAreRejectedWithWhere) {
          "\"return\" or a code)"},
         {R"({"actions":[{"time":1,"action":"hold","key":"k","button":"Jump"}]})",
          "t.json: actions[0]: 'hold' needs exactly one of 'key' and 'button'"},
+        // a code beyond 32 bits must not wrap onto 'h' (104)
+        {R"({"actions":[{"frame":1,"action":"press","key":107},
+                        {"frame":2,"action":"press","key":4294967400}]})",
+         "t.json: actions[1]: key code 4294967400 is not a valid emulated key code (lower-case "
+         "ASCII)"},
+        {R"({"actions":[{"frame":1,"action":"press","key":-4294967192}]})",
+         "t.json: actions[0]: key code -4294967192 is not a valid emulated key code (lower-case "
+         "ASCII)"},
+        {R"({"actions":[{"frame":1,"action":"press","key":18446744073709551615}]})",
+         "t.json: actions[0]: key code 18446744073709551615 is not a valid emulated key code "
+         "(lower-case ASCII)"},
+        {R"({"actions":[{"frame":1,"action":"hold","key":128}]})",
+         "t.json: actions[0]: key code 128 is not a valid emulated key code (lower-case ASCII)"},
+        // a misspelt or misplaced field is an error, not silently ignored
+        {R"({"actions":[{"frame":1,"action":"axis","axis":"Vertical","value":1},
+                        {"frame":1,"action":"axis","axis":"Vertical","value":1,"vaule":0}]})",
+         "t.json: actions[1]: unknown field 'vaule' for 'axis' (frame or time, action, axis, "
+         "value)"},
+        {R"({"actions":[{"frame":1,"action":"tap","path":"A","key":"k"}]})",
+         "t.json: actions[0]: unknown field 'key' for 'tap' (frame or time, action, path)"},
+        {R"({"actions":[{"time":1,"action":"release","button":"Jump","frames":3}]})",
+         "t.json: actions[0]: unknown field 'frames' for 'release' (frame or time, action, key, "
+         "button)"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -318,7 +404,27 @@ TEST(InputTimelineFile, BadTimelinesAreRejectedWithWhere) {
     EXPECT_FALSE(InputTimeline::Parse("{", "t.json", &error));
     EXPECT_NE(error.find("t.json: "), std::string::npos);
     EXPECT_FALSE(InputTimeline::LoadFile("/nonexistent/x.json", &error));
-    EXPECT_EQ(error, "/nonexistent/x.json: cannot open input timeline");
+    EXPECT_EQ(error, "/nonexistent/x.json: cannot open input timeline (No such file or directory)");
+}
+
+TEST(InputTimelineFile, OnlyARegularFileUnderTheCapIsRead) {
+    test::TempDir dir;
+    const std::string big = dir / "big.json", fifo = dir / "fifo.json";
+    std::ofstream(big) << R"({"actions": []})";
+    std::filesystem::resize_file(big, InputTimeline::kMaxFileBytes + 1);
+    test::Fifo writer(fifo, R"({"actions": []})");
+    const struct {
+        std::string file, error;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero: input timeline is a character device, not a regular file"},
+        {fifo, fifo + ": input timeline is a FIFO, not a regular file"},
+        {big, big + ": input timeline is larger than 16777216 bytes"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(InputTimeline::LoadFile(c.file, &error)) << c.file;
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 TEST_F(InputFixture, UnknownNamesReadNeutralWithOneWarning) {

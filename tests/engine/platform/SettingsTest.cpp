@@ -36,7 +36,8 @@ TEST(Settings, DataFolderOverridesContentAndTheGivenFileOverridesBoth) {
     test::TempDir content, data;
     ASSERT_TRUE(DataFolder::AtomicWriteFile(
         content / "settings.json",
-        R"({"applicationId": "a.b", "language": "en", "windowWidth": 800, "adsTestMode": true})"));
+        R"({"applicationId": "a.b", "language": "en", "windowWidth": 800, "adsTestMode": true,
+            "textureBudgetMiB": 64})"));
     ASSERT_TRUE(DataFolder::AtomicWriteFile(data / "settings.json",
                                             R"({"language": "de", "reachability": "offline"})"));
     ASSERT_TRUE(DataFolder::AtomicWriteFile(data / "extra.json", R"({"adsTestMode": false})"));
@@ -47,6 +48,7 @@ TEST(Settings, DataFolderOverridesContentAndTheGivenFileOverridesBoth) {
     EXPECT_EQ(s.language, "de");
     EXPECT_EQ(s.windowWidth, 800);
     EXPECT_EQ(s.windowHeight, 720);
+    EXPECT_EQ(s.textureBudgetMiB, 64);
     EXPECT_EQ(s.reachability, ReachabilityOverride::Offline);
     EXPECT_FALSE(s.adsTestMode);
 }
@@ -62,6 +64,7 @@ TEST(Settings, UnknownAndMistypedSettingsAreReportedByNameAndIgnored) {
         "adsTestMode": 1,
         "reachability": "sometimes",
         "configServer": 8765,
+        "textureBudgetMiB": 99999999999,
         "language": "es"
     })",
                             "user.json"));
@@ -73,7 +76,11 @@ TEST(Settings, UnknownAndMistypedSettingsAreReportedByNameAndIgnored) {
     EXPECT_TRUE(cap.Has("settings: 'adsTestMode' in user.json must be true or false (ignored)"));
     EXPECT_EQ(cap.CountContaining("'reachability' in user.json must be"), 1);
     EXPECT_TRUE(cap.Has("settings: 'configServer' in user.json must be text (ignored)"));
-    EXPECT_EQ(cap.CountAtLeast(LogLevel::Warning), 6);
+    EXPECT_TRUE(cap.Has(
+        "settings: 'textureBudgetMiB' in user.json must be a whole number of MiB from 16 to 65536 "
+        "(ignored)"));
+    EXPECT_EQ(cap.CountAtLeast(LogLevel::Warning), 7);
+    EXPECT_EQ(s.textureBudgetMiB, 512);
     EXPECT_EQ(s.windowWidth, 1000);
     EXPECT_EQ(s.windowHeight, 720);
     EXPECT_TRUE(s.adsTestMode);

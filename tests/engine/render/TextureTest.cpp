@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/ProceduralTexture.h"
@@ -100,6 +101,55 @@ TEST(PngFile, BrokenOrOversizedDataIsRefused) {
     std::fclose(f);
     EXPECT_FALSE(PngFile::Decode(bytes.data(), bytes.size() / 2, "half.png", &error));
     std::filesystem::remove(path);
+}
+
+// Twelve large pictures that are small as files: together they must stay within the budget of
+// decoded pictures, the rest drawn with a placeholder; freeing a picture gives its share back.
+TEST(TextureBudget, DecodedPicturesShareOneBudgetAndFreeingGivesItBack) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "tf_render_png_budget.png").string();
+    std::string error;
+    ASSERT_TRUE(PngFile::Write(path, Texture(1024, 1024), &error)) << error;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::vector<uint8_t> png(1 << 20);
+    png.resize(std::fread(png.data(), 1, png.size(), f));
+    std::fclose(f);
+    std::filesystem::remove(path);
+    ASSERT_LT(png.size(), 64u << 10);  // a 4 MiB picture in a small file
+
+    constexpr size_t kPicture = size_t(4) << 20, kMiB = size_t(1) << 20;
+    ASSERT_EQ(TextureBudget::Used(), 0u);
+    TextureBudget::SetLimit(16 * kMiB);
+    LogCapture log;
+    std::vector<TexturePtr> pictures;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        pictures.push_back(PngFile::Decode(png.data(), png.size(), name, &error));
+        ASSERT_TRUE(pictures.back()) << error;
+    }
+    std::vector<int> widths;
+    for (const auto& p : pictures) widths.push_back(p->width());
+    EXPECT_EQ(widths, (std::vector<int>{1024, 1024, 1024, 1024, 8, 8, 8, 8, 8, 8, 8, 8}));
+    EXPECT_EQ(TextureBudget::Used(), 16 * kMiB);
+    EXPECT_EQ(pictures[0]->budgetBytes(), kPicture);
+    EXPECT_EQ(pictures[4]->budgetBytes(), 0u);
+    EXPECT_EQ(pictures[4]->name, "p4.png");
+    EXPECT_EQ(log.Count("textures: p4.png (1024x1024, 4 MiB) is over the texture budget (16 of "
+                        "16 MiB in use); drawn with a placeholder"),
+              1);
+    EXPECT_EQ(log.CountAtLeast(LogLevel::Warning), 8);
+
+    pictures[1].reset();  // freeing one makes room for one more
+    EXPECT_EQ(TextureBudget::Used(), 12 * kMiB);
+    auto again = PngFile::Decode(png.data(), png.size(), "again.png", &error);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->width(), 1024);
+    again->Resize(2, 2);  // no longer the decoded picture
+    EXPECT_EQ(TextureBudget::Used(), 12 * kMiB);
+    pictures.clear();
+    again.reset();
+    EXPECT_EQ(TextureBudget::Used(), 0u);
+    TextureBudget::SetLimit(TextureBudget::kDefaultBytes);
 }
 
 TEST(Material, LooksSelectTheMainTextureByIndex) {
