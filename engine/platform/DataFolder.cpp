@@ -84,7 +84,8 @@ std::string DataFolder::WhyNotADataFolder(const std::string& dir) {
         return "'" + dir + "' looks like a flag, not a folder (write ./" + dir +
                " for a folder of that name)";
     const bool rootByName = std::filesystem::path(dir).lexically_normal() == "/";
-    struct stat given {}, root {};
+    struct stat given {};
+    struct stat root {};
     const bool rootByIdentity = stat(dir.c_str(), &given) == 0 && stat("/", &root) == 0 &&
                                 given.st_dev == root.st_dev && given.st_ino == root.st_ino;
     if (rootByName || rootByIdentity)
@@ -247,8 +248,8 @@ bool DataFolder::KeepAside(const std::string& path, std::string* aside, std::str
     std::string target = base;
     for (int n = 2; FileExists(target); ++n) target = base + "-" + std::to_string(n);
     if (std::rename(path.c_str(), target.c_str()) != 0) {
-        SetError(error, "cannot move '" + path + "' aside to '" + target +
-                            "': " + std::strerror(errno));
+        SetError(error,
+                 "cannot move '" + path + "' aside to '" + target + "': " + std::strerror(errno));
         return false;
     }
     SyncDirectory(ParentOf(path));

@@ -170,9 +170,8 @@ struct PreferenceStore::Impl {
                                  nullptr);
         } else {
             char* uri = sqlite3_mprintf("file:%s?immutable=1", UriPath().c_str());
-            rc = sqlite3_open_v2(uri, &db,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                                 nullptr);
+            rc = sqlite3_open_v2(
+                uri, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
             sqlite3_free(uri);
         }
         if (rc != SQLITE_OK) return Fail(rc);
@@ -198,8 +197,8 @@ struct PreferenceStore::Impl {
     // Checks the open database (layout, quick integrity check) and loads every row.
     DbError CheckAndLoad() {
         sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('prefs')", -1, &st,
-                                    nullptr);
+        int rc =
+            sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('prefs')", -1, &st, nullptr);
         if (rc != SQLITE_OK) return Fail(rc);
         std::string columns;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {

@@ -90,9 +90,7 @@ private:
                 return R(f)->pMethods->xLock(R(f), level);
             },
             [](sqlite3_file* f, int level) { return R(f)->pMethods->xUnlock(R(f), level); },
-            [](sqlite3_file* f, int* out) {
-                return R(f)->pMethods->xCheckReservedLock(R(f), out);
-            },
+            [](sqlite3_file* f, int* out) { return R(f)->pMethods->xCheckReservedLock(R(f), out); },
             [](sqlite3_file* f, int op, void* arg) {
                 return R(f)->pMethods->xFileControl(R(f), op, arg);
             },

@@ -46,10 +46,12 @@ std::map<std::string, PrefValue> Values(const PreferenceStore& store) {
     return out;
 }
 
-// Every file of `dir` with its bytes.
+// Every file of `dir` with its bytes, but for the shared-memory index beside a store, which any
+// reader may rebuild from the log where the file itself can be written.
 std::map<std::string, std::string> Snapshot(const std::string& dir) {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().filename() == "prefs.sqlite-shm") continue;
         std::ifstream in(e.path(), std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();
@@ -113,8 +115,7 @@ TEST(PreferenceFaults, AFaultAtOpenKeepsTheStoreForTheNextStart) {
             auto direct = PreferenceStore::Open(dir.path());
             EXPECT_FALSE(direct.store);
             EXPECT_FALSE(direct.busy);
-            EXPECT_NE(direct.error.find(dir / "prefs.sqlite"), std::string::npos)
-                << direct.error;
+            EXPECT_NE(direct.error.find(dir / "prefs.sqlite"), std::string::npos) << direct.error;
 
             LogCapture log;
             EXPECT_FALSE(PlayerPrefs::Open(dir.path()));

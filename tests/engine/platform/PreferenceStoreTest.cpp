@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
@@ -202,9 +203,10 @@ TEST(PreferenceStore, AStoredNumberOutOfItsTypesRangeReadsAsTheDefault) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &db), SQLITE_OK);
     for (const Case& c : cases) {
-        const std::string sql = "INSERT INTO prefs VALUES('" + std::string(c.key) + "', " +
-                                std::to_string(c.type) + ", " + c.value + ")";
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        std::ostringstream sql;
+        sql << "INSERT INTO prefs VALUES('" << c.key << "', " << c.type << ", " << c.value << ")";
+        ASSERT_EQ(sqlite3_exec(db, sql.str().c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sql.str();
     }
     sqlite3_close(db);
 
