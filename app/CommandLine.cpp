@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/platform/DataFolder.h"
+
 namespace tf::app {
 namespace {
 
@@ -122,6 +124,10 @@ ParseResult ParseCommandLine(int argc, char** argv) {
             o.seed = s;
         } else if (a == "--data-dir") {
             if (!value("--data-dir", o.dataDir)) return r;
+            if (const std::string why = DataFolder::WhyNotADataFolder(o.dataDir); !why.empty()) {
+                r.error = "--data-dir: " + why;
+                return r;
+            }
         } else if (a == "--content") {
             if (!value("--content", o.contentDir)) return r;
         } else if (a == "--scene") {

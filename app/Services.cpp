@@ -79,6 +79,8 @@ bool StartProcessServices(const Options& o, std::string* error) {
         return false;
     }
     DataFolder::SetPath(dir);
+    if (const int removed = DataFolder::RemoveStaleTemporaries(dir); removed > 0)
+        Log::Info("Removed ", removed, " temporary files that killed runs left in ", dir);
     Settings::SetCurrent(Settings::Load(ContentDir(o), dir, o.settingsFile));
     TextureBudget::SetLimit(size_t(Settings::Current().textureBudgetMiB) << 20);
     PlayerPrefs::Open(dir);

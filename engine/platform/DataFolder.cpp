@@ -1,13 +1,19 @@
 #include "engine/platform/DataFolder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <mutex>
 
 #include "engine/core/RegularFile.h"
@@ -34,7 +40,60 @@ std::string ParentOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+std::string TemporaryName(const std::string& path, long pid, unsigned n) {
+    return path + std::string(kTemporaryMark) + std::to_string(pid) + "-" + std::to_string(n);
+}
+
+bool ParseNumber(std::string_view text, long& out) {
+    if (text.empty()) return false;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size() && out >= 0;
+}
+
+// The process id in a name TemporaryName made ("player.dat.tmp-123-4"), or nothing.
+std::optional<long> TemporaryOwner(std::string_view name) {
+    const size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+    std::string_view rest = name.substr(mark + kTemporaryMark.size());
+    const size_t dash = rest.find('-');
+    long pid = 0, n = 0;
+    if (dash == std::string_view::npos || !ParseNumber(rest.substr(0, dash), pid) ||
+        !ParseNumber(rest.substr(dash + 1), n) || pid == 0)
+        return std::nullopt;
+    return pid;
+}
+
+bool ProcessIsGone(long pid) {
+    return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+std::string Timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
 }  // namespace
+
+std::string DataFolder::WhyNotADataFolder(const std::string& dir) {
+    if (dir.empty()) return "the data folder is empty";
+    if (dir[0] == '-')
+        return "'" + dir + "' looks like a flag, not a folder (write ./" + dir +
+               " for a folder of that name)";
+    const bool rootByName = std::filesystem::path(dir).lexically_normal() == "/";
+    struct stat given {};
+    struct stat root {};
+    const bool rootByIdentity = stat(dir.c_str(), &given) == 0 && stat("/", &root) == 0 &&
+                                given.st_dev == root.st_dev && given.st_ino == root.st_ino;
+    if (rootByName || rootByIdentity)
+        return "'" + dir + "' is the file-system root; give a folder of its own";
+    return {};
+}
 
 std::string DataFolder::DefaultPath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -106,8 +165,7 @@ bool DataFolder::SyncDirectory(const std::string& dir) {
 bool DataFolder::AtomicWriteFile(const std::string& path, std::string_view data,
                                  std::string* error) {
     static std::atomic<unsigned> counter{0};
-    std::string tmp =
-        path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    std::string tmp = TemporaryName(path, long(getpid()), counter.fetch_add(1));
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         SetError(error, ErrnoText("cannot create", tmp));
@@ -167,6 +225,38 @@ bool DataFolder::ReadFile(const std::string& path, std::string& out, std::string
 bool DataFolder::FileExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
+}
+
+bool DataFolder::KeepAside(const std::string& path, std::string* aside, std::string* error) {
+    const std::string base = path + ".corrupt-" + Timestamp();
+    std::string target = base;
+    for (int n = 2; FileExists(target); ++n) target = base + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), target.c_str()) != 0) {
+        SetError(error,
+                 "cannot move '" + path + "' aside to '" + target + "': " + std::strerror(errno));
+        return false;
+    }
+    SyncDirectory(ParentOf(path));
+    if (aside) *aside = target;
+    return true;
+}
+
+int DataFolder::RemoveStaleTemporaries(const std::string& dir) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return 0;
+    const long self = long(getpid());
+    int removed = 0;
+    while (dirent* e = readdir(d)) {
+        const std::optional<long> owner = TemporaryOwner(e->d_name);
+        if (!owner || (*owner != self && !ProcessIsGone(*owner))) continue;
+        const std::string path = dir + (dir.back() == '/' ? "" : "/") + e->d_name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (unlink(path.c_str()) == 0) ++removed;
+    }
+    closedir(d);
+    if (removed > 0) SyncDirectory(dir);
+    return removed;
 }
 
 }  // namespace tf

@@ -20,6 +20,10 @@ public:
     static void SetPath(std::string dir);
     static std::string Path();
 
+    // Why `dir` cannot be a data folder as given on a command line: empty, looks like a flag
+    // (a folder named "-x" is given as "./-x"), or the file-system root. Empty when it can.
+    static std::string WhyNotADataFolder(const std::string& dir);
+
     // Creates `dir` and its missing parents.
     static bool EnsureDirectory(const std::string& dir, std::string* error = nullptr);
 
@@ -38,6 +42,17 @@ public:
                          size_t maxBytes = size_t(64) << 20);
     static bool FileExists(const std::string& path);
     static bool SyncDirectory(const std::string& dir);
+
+    // Renames a damaged file to `path`.corrupt-YYYYMMDD-HHMMSS (with -2, -3... when taken) and
+    // flushes the folder, so it is kept for support instead of being overwritten.
+    static bool KeepAside(const std::string& path, std::string* aside,
+                          std::string* error = nullptr);
+
+    // Removes the temporaries AtomicWriteFile leaves in `dir` when its process is killed
+    // mid-write: those of processes that are gone, and those named after this process (left by
+    // an earlier process with the same id; this one has written nothing yet). Call at start,
+    // before the first write. The number removed.
+    static int RemoveStaleTemporaries(const std::string& dir);
 };
 
 }  // namespace tf

@@ -15,13 +15,25 @@ std::unique_ptr<PreferenceStore>& Slot() {
 bool PlayerPrefs::Open(const std::string& dataDir) {
     Slot().reset();  // release a previous store (and its lock) first
     auto r = PreferenceStore::Open(dataDir);
-    if (!r.store) {
-        Log::Error("Preferences will not be kept after this run: ", r.error);
-        Slot() = PreferenceStore::InMemory();
+    if (r.store) {
+        Slot() = std::move(r.store);
+        return true;
+    }
+    // The game runs on what was saved when the folder only cannot be written (full, read-only);
+    // a store another game holds is left to it.
+    auto saved = r.busy ? PreferenceOpenResult{} : PreferenceStore::ReadSaved(dataDir);
+    if (saved.store) {
+        Log::Error("Preferences will not be kept after this run: ", r.error, "; running on the ",
+                   saved.store->size(), " saved values, changes stay in memory");
+        Slot() = std::move(saved.store);
         return false;
     }
-    Slot() = std::move(r.store);
-    return true;
+    if (!saved.error.empty())
+        Log::Error("Preferences will not be kept after this run: ", r.error, "; ", saved.error);
+    else
+        Log::Error("Preferences will not be kept after this run: ", r.error);
+    Slot() = PreferenceStore::InMemory();
+    return false;
 }
 
 void PlayerPrefs::Use(std::unique_ptr<PreferenceStore> store) {

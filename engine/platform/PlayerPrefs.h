@@ -1,6 +1,7 @@
 // The process-wide preference store as the game's code addresses it: static calls by key.
 // The application opens it once in its data folder (PlayerPrefs::Open); until then, or when the
-// folder cannot be used, a memory-only store keeps the game running (and says so in the log).
+// folder cannot be written, a memory-only store keeps the game running (and says so in the log),
+// holding the saved values when they can still be read.
 // The engine calls Sync() at its sync points: level end, pause / focus loss, quit.
 #pragma once
 
@@ -13,7 +14,8 @@ namespace tf {
 
 class PlayerPrefs {
 public:
-    // Opens the store in `dataDir`; on failure logs why and keeps a memory-only store.
+    // Opens the store in `dataDir`; on failure logs why and keeps a memory-only store, with the
+    // saved values unless another process holds the store. True when changes are kept.
     static bool Open(const std::string& dataDir);
     // Replaces the process-wide store (tests); null installs an empty memory store.
     static void Use(std::unique_ptr<PreferenceStore> store);

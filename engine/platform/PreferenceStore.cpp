@@ -3,14 +3,15 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <map>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -32,16 +33,12 @@ const char* PrefTypeName(PrefType type) {
 
 namespace {
 
-// Errors that say nothing about the file's content: moving the file aside would not help.
-bool IsEnvironmentError(int code) {
+// What SQLite says about a file that is not a usable store: everything else (an I/O error, a
+// full disk, a lock, a permission) says nothing about the file's content, so the file is kept.
+bool IsDamage(int code) {
     switch (code & 0xff) {
-        case SQLITE_CANTOPEN:
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_FULL:
-        case SQLITE_NOMEM:
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
             return true;
         default:
             return false;
@@ -51,15 +48,20 @@ bool IsEnvironmentError(int code) {
 struct DbError {
     int code = SQLITE_OK;
     std::string text;
+    bool damaged = false;  // the file's content is not a store: set it aside
 };
 
-std::string Timestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
+DbError Damage(std::string text) {
+    return DbError{SQLITE_CORRUPT, std::move(text), true};
+}
+
+// A stored integer outside the range of an int is reported, not cut to 32 bits.
+bool FitsInt(sqlite3_int64 v) {
+    return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+}
+
+bool FitsFloat(double v) {
+    return std::isfinite(v) && std::fabs(v) <= double(std::numeric_limits<float>::max());
 }
 
 }  // namespace
@@ -109,14 +111,17 @@ struct PreferenceStore::Impl {
         if (rc != SQLITE_OK) {
             e.code = rc;
             e.text = msg ? msg : sqlite3_errstr(rc);
+            e.damaged = IsDamage(rc);
         }
         sqlite3_free(msg);
         return e;
     }
 
-    DbError Fail(int rc) { return DbError{rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)}; }
+    DbError Fail(int rc) {
+        return DbError{rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), IsDamage(rc)};
+    }
 
-    // Opens the database file, checks it and loads every row.
+    // Opens the database file for writing, checks it and loads every row.
     DbError OpenAndLoad() {
         values.clear();
         int rc = sqlite3_open_v2(path.c_str(), &db,
@@ -139,46 +144,7 @@ struct PreferenceStore::Impl {
                           "type INTEGER NOT NULL, value) WITHOUT ROWID");
             e.code)
             return e;
-
-        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
-        if (rc != SQLITE_OK) return Fail(rc);
-        std::string check;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            if (!check.empty()) check += "; ";
-            check += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) return Fail(rc);
-        if (check != "ok") return DbError{SQLITE_CORRUPT, "integrity check: " + check};
-
-        rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
-        if (rc != SQLITE_OK) return Fail(rc);
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                            size_t(sqlite3_column_bytes(st, 0)));
-            int type = sqlite3_column_int(st, 1);
-            int storage = sqlite3_column_type(st, 2);
-            PrefValue v;
-            if (type == int(PrefType::Int) && storage == SQLITE_INTEGER) {
-                v.type = PrefType::Int;
-                v.i = int32_t(sqlite3_column_int64(st, 2));
-            } else if (type == int(PrefType::Float) &&
-                       (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
-                v.type = PrefType::Float;
-                v.f = float(sqlite3_column_double(st, 2));
-            } else if (type == int(PrefType::Text) && storage == SQLITE_TEXT) {
-                v.type = PrefType::Text;
-                v.s.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
-                           size_t(sqlite3_column_bytes(st, 2)));
-            } else {
-                Log::Warning("Preference store ", path, ": ignored the malformed entry '", key,
-                             "'");
-                continue;
-            }
-            values[key] = std::move(v);
-        }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) return Fail(rc);
+        if (auto e = CheckAndLoad(); e.code) return e;
 
         rc = sqlite3_prepare_v2(db,
                                 "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
@@ -191,15 +157,126 @@ struct PreferenceStore::Impl {
         return {};
     }
 
-    // Renames the unreadable file (and its log) to a name with the time, keeping it for support.
-    bool MoveAside(std::string& aside, std::string& error) {
-        std::string base = path + ".corrupt-" + Timestamp();
-        aside = base;
-        for (int n = 2; DataFolder::FileExists(aside); ++n) aside = base + "-" + std::to_string(n);
-        if (std::rename(path.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
-            error = "cannot move it aside to '" + aside + "': " + std::strerror(errno);
-            return false;
+    // Opens the database file only to read it, writing nothing beside it: when the write-ahead
+    // log is empty or missing (the last writer closed cleanly) the file is read as it is, with
+    // no log, index or locks; else through the log the crashed or running writer left.
+    DbError OpenReadOnlyAndLoad() {
+        values.clear();
+        struct stat wal {};
+        const bool walHasFrames = stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+        int rc;
+        if (walHasFrames) {
+            rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        } else {
+            char* uri = sqlite3_mprintf("file:%s?immutable=1", UriPath().c_str());
+            rc = sqlite3_open_v2(
+                uri, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+            sqlite3_free(uri);
         }
+        if (rc != SQLITE_OK) return Fail(rc);
+        sqlite3_extended_result_codes(db, 1);
+        return CheckAndLoad();
+    }
+
+    // The path with the characters a URI gives a meaning escaped.
+    std::string UriPath() const {
+        std::string out;
+        for (unsigned char c : path) {
+            if (c == '%' || c == '?' || c == '#' || c < 0x21 || c > 0x7e) {
+                char buf[4];
+                std::snprintf(buf, sizeof buf, "%%%02X", c);
+                out += buf;
+            } else {
+                out += char(c);
+            }
+        }
+        return out;
+    }
+
+    // Checks the open database (layout, quick integrity check) and loads every row.
+    DbError CheckAndLoad() {
+        sqlite3_stmt* st = nullptr;
+        int rc =
+            sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('prefs')", -1, &st, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc);
+        std::string columns;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (!columns.empty()) columns += ",";
+            columns += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return Fail(rc);
+        if (columns != "key,type,value")
+            return Damage(columns.empty() ? "no preference table"
+                                          : "a table of other columns (" + columns + ")");
+
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc);
+        std::string check;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (!check.empty()) check += "; ";
+            check += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return Fail(rc);
+        if (check != "ok") return Damage("integrity check: " + check);
+
+        rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                            size_t(sqlite3_column_bytes(st, 0)));
+            if (auto v = ReadRow(st, key)) values[key] = std::move(*v);
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return Fail(rc);
+        return {};
+    }
+
+    // One row as a value; nothing (and a warning naming the key) when its type and value do
+    // not agree or the value is out of its type's range, so a read yields the default.
+    std::optional<PrefValue> ReadRow(sqlite3_stmt* st, const std::string& key) const {
+        const int type = sqlite3_column_int(st, 1);
+        const int storage = sqlite3_column_type(st, 2);
+        PrefValue v;
+        if (type == int(PrefType::Int) && storage == SQLITE_INTEGER) {
+            const sqlite3_int64 stored = sqlite3_column_int64(st, 2);
+            if (!FitsInt(stored)) {
+                Log::Warning("Preference store ", path, ": '", key, "' holds ", stored,
+                             ", out of the range of an int; it reads as the default");
+                return std::nullopt;
+            }
+            v.type = PrefType::Int;
+            v.i = int32_t(stored);
+        } else if (type == int(PrefType::Float) &&
+                   (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
+            const double stored = sqlite3_column_double(st, 2);
+            if (!FitsFloat(stored)) {
+                Log::Warning("Preference store ", path, ": '", key, "' holds ", stored,
+                             ", out of the range of a float; it reads as the default");
+                return std::nullopt;
+            }
+            v.type = PrefType::Float;
+            v.f = float(stored);
+        } else if (type == int(PrefType::Text) && storage == SQLITE_TEXT) {
+            v.type = PrefType::Text;
+            v.s.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
+                       size_t(sqlite3_column_bytes(st, 2)));
+        } else {
+            Log::Warning("Preference store ", path, ": ignored the malformed entry '", key, "'");
+            return std::nullopt;
+        }
+        return v;
+    }
+
+    // Renames the damaged file (and its log) to a name with the time, keeping it for support.
+    bool MoveAside(std::string& aside, std::string& error) {
+        if (!DataFolder::FileExists(path)) {
+            aside = "(no file)";
+            return true;
+        }
+        if (!DataFolder::KeepAside(path, &aside, &error)) return false;
         std::string wal = path + "-wal";
         if (DataFolder::FileExists(wal)) std::rename(wal.c_str(), (aside + "-wal").c_str());
         unlink((path + "-shm").c_str());
@@ -273,13 +350,14 @@ PreferenceOpenResult PreferenceStore::Open(const std::string& dataDir) {
     DbError e = impl->OpenAndLoad();
     if (e.code != SQLITE_OK) {
         impl->CloseDb();
-        if (IsEnvironmentError(e.code)) {
+        if (!e.damaged) {
+            // Full, locked, unreadable or not writable: the file stays for the next start.
             r.error = "preference store '" + impl->path + "': " + e.text;
             return r;
         }
         std::string aside, moveError;
         if (!impl->MoveAside(aside, moveError)) {
-            r.error = "preference store '" + impl->path + "' is unreadable (" + e.text + ") and " +
+            r.error = "preference store '" + impl->path + "' is damaged (" + e.text + ") and " +
                       moveError;
             return r;
         }
@@ -293,6 +371,28 @@ PreferenceOpenResult PreferenceStore::Open(const std::string& dataDir) {
         }
     }
     if (!existed) DataFolder::SyncDirectory(dataDir);
+    r.store.reset(new PreferenceStore(std::move(impl)));
+    return r;
+}
+
+PreferenceOpenResult PreferenceStore::ReadSaved(const std::string& dataDir) {
+    PreferenceOpenResult r;
+    auto impl = std::make_unique<Impl>();
+    impl->dir = dataDir;
+    auto path = DataFolder::SafeJoin(dataDir, kFileName);
+    if (!path) {
+        r.error = "preference store: no data folder given";
+        return r;
+    }
+    impl->path = *path;
+    if (DataFolder::FileExists(impl->path)) {
+        DbError e = impl->OpenReadOnlyAndLoad();
+        impl->CloseDb();
+        if (e.code != SQLITE_OK) {
+            r.error = "preference store '" + impl->path + "' cannot be read: " + e.text;
+            return r;
+        }
+    }
     r.store.reset(new PreferenceStore(std::move(impl)));
     return r;
 }

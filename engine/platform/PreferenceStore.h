@@ -1,8 +1,9 @@
 // The preference store: typed int / float / text values by key, kept between runs.
 // Reads come from memory. Every write is committed to an SQLite database (write-ahead log,
 // synchronous=NORMAL) before it returns, so it survives a crash of the process; Sync() is the
-// sync point after which it also survives a power loss. A store file that cannot be read at
-// open is moved aside (kept, with a timestamp in its name), logged, and a fresh store is used.
+// sync point after which it also survives a power loss. A store file SQLite finds damaged at
+// open is moved aside (kept, with a timestamp in its name), logged, and a fresh store is used;
+// any other failure (full disk, I/O, lock, permission) leaves the file as it is and fails.
 // The process holding a store open for writing holds an advisory lock beside it, so a second
 // writer (another game, the prefs command) is refused instead of interleaving with it.
 #pragma once
@@ -44,6 +45,10 @@ public:
 
     // Opens (creating it and the folder when missing) the store in `dataDir`.
     static PreferenceOpenResult Open(const std::string& dataDir);
+    // The saved values of the store in `dataDir`, read without writing anything there (no file,
+    // lock or log is made, nothing is moved), into a store that keeps changes in memory only:
+    // for when Open cannot write there. Empty when there is no store; fails on a damaged one.
+    static PreferenceOpenResult ReadSaved(const std::string& dataDir);
     // A store that lives only in memory (no folder given, tests of other modules).
     static std::unique_ptr<PreferenceStore> InMemory();
 
@@ -72,8 +77,9 @@ public:
     // Flushes committed writes to the disk (a checkpoint of the write-ahead log).
     bool Sync();
 
+    // False for a store that keeps changes in memory only.
     bool persistent() const;
-    // The database file; empty for a memory store.
+    // The database file; empty for a memory store made by InMemory().
     const std::string& path() const;
 
 private:

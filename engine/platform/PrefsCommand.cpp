@@ -107,13 +107,13 @@ int RunPrefsCommand(const std::vector<std::string>& argsIn, std::ostream& out, s
 
     std::vector<std::string> words;
     std::string dataDir, typeName;
-    bool typeGiven = false;
+    bool typeGiven = false, dataDirGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--data-dir" || a == "--type") {
             if (i + 1 >= args.size()) return usage(a + " needs a value");
             (a == "--type" ? typeName : dataDir) = args[++i];
-            if (a == "--type") typeGiven = true;
+            (a == "--type" ? typeGiven : dataDirGiven) = true;
         } else if (a == "--help" || a == "-h") {
             out << PrefsCommandUsage();
             return kOk;
@@ -132,6 +132,10 @@ int RunPrefsCommand(const std::vector<std::string>& argsIn, std::ostream& out, s
                      (wantWords == 2 ? " argument" : " arguments") + ", got " +
                      std::to_string(words.size() - 1));
     if (typeGiven && action != "set") return usage("--type is only for 'set'");
+    if (dataDirGiven) {
+        const std::string why = DataFolder::WhyNotADataFolder(dataDir);
+        if (!why.empty()) return usage("--data-dir: " + why);
+    }
 
     PrefValue value;
     if (action == "set") {
@@ -161,6 +165,14 @@ int RunPrefsCommand(const std::vector<std::string>& argsIn, std::ostream& out, s
     }
 
     auto opened = PreferenceStore::Open(dataDir);
+    if (!opened.store && !opened.busy && action != "set") {
+        // A folder that cannot be written (full, read-only) can still be looked at.
+        auto saved = PreferenceStore::ReadSaved(dataDir);
+        if (saved.store) {
+            err << "triform prefs: " << opened.error << "; read the saved values only\n";
+            opened.store = std::move(saved.store);
+        }
+    }
     if (!opened.store) {
         if (opened.busy)
             err << "triform prefs: the preference store in '" << dataDir

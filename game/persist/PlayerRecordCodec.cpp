@@ -40,12 +40,22 @@ std::string Encode(const PlayerData& d) {
     return out;
 }
 
-std::optional<PlayerData> Decode(const std::string& bytes) {
-    if (bytes.size() != kSize) return std::nullopt;
+std::optional<PlayerData> Decode(const std::string& bytes, std::string* problem) {
+    auto fail = [problem](std::string why) -> std::optional<PlayerData> {
+        if (problem) *problem = std::move(why);
+        return std::nullopt;
+    };
+    const std::string sizes =
+        std::to_string(bytes.size()) + " bytes, a record has " + std::to_string(kSize);
+    if (bytes.size() < kSize) return fail("too short: " + sizes);
+    if (bytes.size() > kSize) return fail("too long: " + sizes);
     auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (std::memcmp(p, kMagic.data(), 4) != 0) return std::nullopt;
-    if ((uint16_t(p[4]) | uint16_t(p[5]) << 8) != kVersion) return std::nullopt;
-    if (Crc32(p, kSize - 4) != GetU32(p + kSize - 4)) return std::nullopt;
+    if (std::memcmp(p, kMagic.data(), 4) != 0) return fail("bad magic");
+    const uint16_t version = uint16_t(p[4]) | uint16_t(p[5]) << 8;
+    if (version != kVersion)
+        return fail("wrong version " + std::to_string(version) + ", expected " +
+                    std::to_string(kVersion));
+    if (Crc32(p, kSize - 4) != GetU32(p + kSize - 4)) return fail("bad checksum");
     PlayerData d;
     d.level = int32_t(GetU32(p + 8));
     d.health = int32_t(GetU32(p + 12));

@@ -24,7 +24,9 @@ constexpr uint16_t kVersion = 1;
 constexpr size_t kSize = 4 + 2 + 2 + 16 + 4;
 
 std::string Encode(const PlayerData& data);
-std::optional<PlayerData> Decode(const std::string& bytes);
+// The record in `bytes`; nothing when they are not one, with what is wrong in `problem` (too
+// short, too long, bad magic, wrong version, bad checksum).
+std::optional<PlayerData> Decode(const std::string& bytes, std::string* problem = nullptr);
 uint32_t Crc32(const unsigned char* data, size_t size);
 
 }  // namespace record

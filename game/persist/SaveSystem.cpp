@@ -1,10 +1,18 @@
 #include "game/persist/SaveSystem.h"
 
+#include <filesystem>
+
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 #include "game/persist/Player.h"
 
 namespace game {
+namespace {
+
+// A record is a few dozen bytes; a file far larger is not read, only set aside.
+constexpr std::uintmax_t kReadLimit = 4096;
+
+}  // namespace
 
 std::string SaveSystem::path() {
     return tf::DataFolder::Path() + "/player.dat";
@@ -29,14 +37,27 @@ std::optional<PlayerData> SaveSystem::LoadPlayer() {
         tf::Log::Error("Save file not found in ", p);
         return std::nullopt;
     }
-    std::string bytes, error;
-    if (!tf::DataFolder::ReadFile(p, bytes, &error, 4096)) {
+    std::string bytes, error, problem;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(p, ec);
+    std::optional<PlayerData> data;
+    if (!ec && size > kReadLimit) {
+        problem = "too long: " + std::to_string(size) + " bytes, a record has " +
+                  std::to_string(record::kSize);
+    } else if (!tf::DataFolder::ReadFile(p, bytes, &error, kReadLimit)) {
         tf::Log::Error("Could not read the player record ", p, ": ", error);
         return std::nullopt;
+    } else {
+        data = record::Decode(bytes, &problem);
     }
-    auto data = record::Decode(bytes);
-    if (!data) tf::Log::Warning("not a player record: ", p);
-    return data;
+    if (data) return data;
+    // Kept for support: the next save would otherwise replace it without a trace.
+    std::string aside;
+    if (tf::DataFolder::KeepAside(p, &aside, &error))
+        tf::Log::Warning("not a player record: ", p, " (", problem, "); moved it aside to ", aside);
+    else
+        tf::Log::Error("not a player record: ", p, " (", problem, "); ", error);
+    return std::nullopt;
 }
 
 }  // namespace game

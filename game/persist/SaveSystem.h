@@ -16,7 +16,8 @@ public:
     // False (and logged) when the file could not be written; the old record then stays.
     static bool SavePlayer(const Player& player);
     static bool SavePlayer(const PlayerData& data);
-    // The stored record; nothing when there is no file or it is not a player record.
+    // The stored record; nothing when there is no file or it is not a player record. A file
+    // that is not a record is moved aside (player.dat.corrupt-<time>) with the reason logged.
     static std::optional<PlayerData> LoadPlayer();
 };
 

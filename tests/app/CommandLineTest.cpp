@@ -49,6 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--frames", "ten"}, "--frames takes a whole number >= 0, got 'ten'"},
         BadCase{{"--seed", "1x"}, "--seed takes a whole number, got '1x'"},
         BadCase{{"--fly"}, "unknown option '--fly' (see --help)"},
+        // A data folder that would write where the player did not mean.
+        BadCase{{"--data-dir", ""}, "--data-dir: the data folder is empty"},
+        BadCase{{"--data-dir", "--headless"},
+                "--data-dir: '--headless' looks like a flag, not a folder (write ./--headless for "
+                "a folder of that name)"},
+        BadCase{{"--data-dir", "/"},
+                "--data-dir: '/' is the file-system root; give a folder of its own"},
+        BadCase{{"--data-dir", "/tmp/../"},
+                "--data-dir: '/tmp/../' is the file-system root; give a folder of its own"},
         // Not offered until a bot can play.
         BadCase{{"--autoplay", "Career:1"}, "unknown option '--autoplay' (see --help)"},
         // Combinations in which a flag would do nothing or cannot work.

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
@@ -176,6 +177,59 @@ TEST(PreferenceStore, UnreadableStoreIsMovedAsideAndAFreshOneUsed) {
         s.reset();
         EXPECT_EQ(OpenOrFail(dir.path())->GetInt("after"), 3);
     }
+}
+
+// Values written into the file by something else: a number its type cannot hold is reported with
+// its key and reads as the default instead of a value cut to 32 bits; the rest loads.
+TEST(PreferenceStore, AStoredNumberOutOfItsTypesRangeReadsAsTheDefault) {
+    struct Case {
+        const char* key;
+        int type;
+        const char* value;  // SQL literal
+        bool loads;
+    } cases[] = {
+        {"Score", 0, "99999999999", false},
+        {"Career", 0, "2147483648", false},
+        {"Survival", 0, "-2147483649", false},
+        {"Transport", 0, "-9223372036854775808", false},
+        {"Music", 1, "1e300", false},
+        {"Sound", 1, "-3.5e38", false},
+        {"Max", 0, "2147483647", true},
+        {"Min", 0, "-2147483648", true},
+        {"Big", 1, "3.4e38", true},
+    };
+    test::TempDir dir;
+    OpenOrFail(dir.path()).reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+    for (const Case& c : cases) {
+        std::ostringstream sql;
+        sql << "INSERT INTO prefs VALUES('" << c.key << "', " << c.type << ", " << c.value << ")";
+        ASSERT_EQ(sqlite3_exec(db, sql.str().c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sql.str();
+    }
+    sqlite3_close(db);
+
+    LogCapture cap;
+    auto s = OpenOrFail(dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(s->HasKey(c.key), c.loads);
+        EXPECT_EQ(cap.CountContaining("'" + std::string(c.key) + "' holds "), c.loads ? 0 : 1);
+        if (!c.loads) {
+            EXPECT_EQ(s->GetInt(c.key, -7), -7);
+            EXPECT_EQ(s->GetFloat(c.key, -7.0f), -7.0f);
+        }
+    }
+    EXPECT_EQ(cap.CountContaining("'Score' holds 99999999999, out of the range of an int"), 1);
+    EXPECT_EQ(s->GetInt("Max"), 2147483647);
+    EXPECT_EQ(s->GetInt("Min"), -2147483647 - 1);
+    EXPECT_EQ(s->GetFloat("Big"), 3.4e38f);
+    EXPECT_TRUE(AsideFiles(dir.path()).empty());
+    // A write replaces the value that could not be read.
+    ASSERT_TRUE(s->SetInt("Score", 12));
+    s.reset();
+    EXPECT_EQ(OpenOrFail(dir.path())->GetInt("Score"), 12);
 }
 
 TEST(PreferenceStore, FolderThatCannotBeUsedIsReportedNotMovedAside) {

@@ -67,6 +67,10 @@ TEST(PrefsCommand, BadUsageExitsTwoWithAReason) {
         {{"get", "k", "--type", "int", "--data-dir", d}, "only for 'set'"},
         {{"list", "--data-dir"}, "--data-dir needs a value"},
         {{"list", "--force", "--data-dir", d}, "unknown option '--force'"},
+        {{"list", "--data-dir", ""}, "--data-dir: the data folder is empty"},
+        {{"set", "k", "1", "--type", "int", "--data-dir", ""}, "the data folder is empty"},
+        {{"list", "--data-dir", "--type"}, "'--type' looks like a flag"},
+        {{"set", "k", "1", "--type", "int", "--data-dir", "/"}, "is the file-system root"},
     };
     for (const auto& c : cases) {
         Outcome r = Prefs(c.args);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Settings.h"
@@ -55,20 +56,67 @@ TEST_F(Persist, MissingFileIsReportedAndValuesStay) {
     EXPECT_EQ(p->level, 3);
 }
 
-TEST_F(Persist, AnythingButExactlyOneRecordIsNotAPlayerRecord) {
+// A damaged record is kept aside with what is wrong in the log, the player starts from its
+// defaults, and the next save writes a new record without touching the kept one.
+TEST_F(Persist, ADamagedRecordIsKeptAsideWithTheReasonAndNotOverwritten) {
     const std::string good = record::Encode({7, 8, 9, 1.5f});
-    std::string flipped = good;
-    flipped[10] ^= 0x40;
-    const std::string cases[] = {
-        good.substr(0, good.size() - 1),  // truncated
-        good + good,                      // two records
-        "PK\x03\x04 not ours at all......",
-        flipped,        // damaged payload
-        std::string(),  // empty
+    auto flip = [&](size_t at) {
+        std::string b = good;
+        b[at] = char(b[at] ^ 0x40);
+        return b;
     };
-    for (const std::string& bytes : cases) {
-        WriteRaw(bytes);
-        EXPECT_FALSE(SaveSystem::LoadPlayer().has_value());
+    std::string random(record::kSize, '\0');
+    uint32_t state = 12345;
+    for (char& c : random) {
+        state = state * 1664525u + 1013904223u;
+        c = char(state >> 24);
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"empty", "", "too short: 0 bytes, a record has 28"},
+        {"truncated", good.substr(0, good.size() - 1), "too short: 27 bytes, a record has 28"},
+        {"zeroed", std::string(record::kSize, '\0'), "bad magic"},
+        {"random", random, "bad magic"},
+        {"foreign file", "PK\x03\x04 not ours at all........", "bad magic"},
+        {"flipped magic", flip(1), "bad magic"},
+        {"flipped version", flip(4), "wrong version 65, expected 1"},
+        {"flipped value", flip(10), "bad checksum"},
+        {"flipped checksum", flip(record::kSize - 1), "bad checksum"},
+        {"two records", good + good, "too long: 56 bytes, a record has 28"},
+        {"oversized", std::string(100000, 'x'), "too long: 100000 bytes, a record has 28"},
+    };
+    const std::string path = (dir / "player.dat").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        WriteRaw(c.bytes);
+        log.Clear();
+        auto* p = tf::GameObject::Create("p")->AddComponent<Player>();
+        p->LoadPalyer();
+        EXPECT_EQ(p->level, 3);
+        EXPECT_EQ(p->health, 40);
+        EXPECT_EQ(log.CountContaining("not a player record: " + path + " (" + c.reason +
+                                      "); moved it aside to " + path + ".corrupt-"),
+                  1);
+        std::vector<fs::path> aside;
+        for (auto& e : fs::directory_iterator(dir)) aside.push_back(e.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(aside[0].filename().string().rfind("player.dat.corrupt-", 0), 0u);
+        auto bytesOf = [](const fs::path& f) {
+            std::ifstream in(f, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        EXPECT_TRUE(bytesOf(aside[0]) == c.bytes) << "the kept file differs";
+
+        p->SavePlayer();
+        EXPECT_TRUE(bytesOf(aside[0]) == c.bytes) << "the save touched the kept file";
+        auto d = SaveSystem::LoadPlayer();
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ(*d, (PlayerData{3, 40, 10, 50}));
     }
     WriteRaw(good);
     auto d = SaveSystem::LoadPlayer();
