@@ -101,8 +101,9 @@ TEST_F(Shooting, ShotsLockOnTheAimTargetAndFlyStraightWithoutOne) {
         }
         // Every copy made since inherits the template's settings.
         for (tf::GameObject* g : world.objects())
-            if (g->name == "Bolt(Clone)")
+            if (g->name == "Bolt(Clone)") {
                 EXPECT_EQ(g->GetComponent<tf::Projectile>()->projectileType, c.expected) << c.name;
+            }
         tf::Destroy(pc->gameObject());
         tf::Destroy(bolt);
         for (tf::GameObject* g : world.objects())
@@ -348,8 +349,9 @@ TEST_F(Shooting, AnEnemyAimsAtThePlayersAimPointOrItsBodyOrKeepsItsAim) {
         enemy->Shoot(0);
         EXPECT_EQ(Live("Bolt(Clone)"), 1) << c.name;
         for (tf::GameObject* g : world.objects())
-            if (g->name == "Bolt(Clone)")
+            if (g->name == "Bolt(Clone)") {
                 EXPECT_EQ(g->GetComponent<DamageController>()->OpponentTag, "Player") << c.name;
+            }
         const float yaw = glm::degrees(std::atan2(spawn->forward().x, spawn->forward().z));
         EXPECT_NEAR(yaw, c.turned ? 90 : 0, 1) << c.name;
         EXPECT_EQ(log.Count("shoot at me"), c.line && std::string(c.line) == "shoot at me")
