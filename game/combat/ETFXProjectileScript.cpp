@@ -52,9 +52,12 @@ void ETFXProjectileScript::FixedUpdate() {
     const tf::Vector3 velocity = rb->velocity();
     const float distance = glm::length(velocity) * tf::Time::fixedDeltaTime();
     tf::RaycastHit hit;
+    // The sphere starts inside the projectile's own collider, which can never be a hit: left
+    // out up front, it costs no penetration test every step.
     if (distance <= 0 || !tf::Physics::SphereCast(t->position(), radius, velocity, hit, distance,
                                                   tf::layers::kDefaultRaycastLayers,
-                                                  tf::QueryTriggerInteraction::Collide))
+                                                  tf::QueryTriggerInteraction::Collide,
+                                                  GetComponent<tf::Collider>()))
         return;
 
     // Whatever was struck ends the projectile; the damage dealer decides whether it is hurt.
