@@ -194,7 +194,8 @@ GameObject* CombatWorkload::SpawnFreeEffect(int index) {
     // A looping effect (a missile's visual with its smoke trail) is given a life of its own.
     const float seconds = !m_options.refire ? 0 : looping ? 2.0f : -1;
     GameObject* copy = SpawnEffect(effect, at, Quaternion(1, 0, 0, 0), seconds);
-    if (copy && !m_options.refire) ForEverySystem(*copy, [](ParticleSystem& ps) { ps.loop = true; });
+    if (copy && !m_options.refire)
+        ForEverySystem(*copy, [](ParticleSystem& ps) { ps.loop = true; });
     return copy;
 }
 

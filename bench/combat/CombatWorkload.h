@@ -22,9 +22,9 @@ class ProjectileController;
 namespace tf::bench {
 
 struct CombatOptions {
-    int lasers = 150;   // lanes of moved laser bolts
-    int missiles = 150; // lanes of swept missiles
-    int effects = 50;   // free-standing effects
+    int lasers = 150;    // lanes of moved laser bolts
+    int missiles = 150;  // lanes of swept missiles
+    int effects = 50;    // free-standing effects
     // False: shots and effects never end (no wall, endless lifetimes, looping effects), so the
     // measured frames fire and spawn nothing: what is left is the per-frame cost of flight.
     bool refire = true;
