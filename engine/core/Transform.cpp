@@ -27,9 +27,13 @@ Transform::~Transform() {
 void Transform::MarkDirty() {
     m_dirty = true;
     ++m_version;
-    if (m_children.empty()) return;  // the common case: no walk, no allocation
-    // Walk the subtree iteratively so deep hierarchies cannot overflow the stack.
-    std::vector<Transform*> stack(m_children.begin(), m_children.end());
+    if (m_children.empty()) return;  // the common case: no walk
+    // Walk the subtree iteratively so deep hierarchies cannot overflow the stack. Moving an
+    // object with children happens every frame for every projectile with a trail: the scratch
+    // stack keeps its capacity, so the walk allocates nothing once warm. Nothing below calls
+    // out, so the walk cannot re-enter.
+    thread_local std::vector<Transform*> stack;
+    stack.assign(m_children.begin(), m_children.end());
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();

@@ -27,10 +27,12 @@ public:
         int layerMask = layers::kDefaultRaycastLayers,
         QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     // Sweeps a sphere of `radius` from `origin`; colliders it starts inside are not reported.
+    // `ignore` (the caster's own collider) is left out before any shape test.
     static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
                            RaycastHit& hit, float maxDistance = kInfinity,
                            int layerMask = layers::kDefaultRaycastLayers,
-                           QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+                           QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
+                           const Collider* ignore = nullptr);
     static std::vector<Collider*> OverlapSphere(
         const Vector3& center, float radius, int layerMask = layers::kAllLayers,
         QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);

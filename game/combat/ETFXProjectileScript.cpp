@@ -29,6 +29,9 @@ void ETFXProjectileScript::Reflect(tf::TypeInfo& t) {
 
 void ETFXProjectileScript::Start() {
     m_body = GetComponent<tf::Rigidbody>();
+    m_flight = GetComponent<tf::Projectile>();
+    m_ownSphere = GetComponent<tf::SphereCollider>();
+    m_ownCollider = GetComponent<tf::Collider>();
     tf::Transform* t = transform();
     projectileParticle =
         tf::SpawnEffect(projectileParticle.get(), t->position(), t->rotation(), 0, t);
@@ -43,18 +46,21 @@ void ETFXProjectileScript::FixedUpdate() {
     tf::Transform* t = transform();
     if (const tf::Vector3 v = rb->velocity(); glm::dot(v, v) > 0)
         t->SetRotation(tf::math::LookRotation(v));
-    const auto* flight = GetComponent<tf::Projectile>();
+    const tf::Projectile* flight = m_flight.get();
     if (!flight || flight->projectileType != tf::ProjectileType::Seeker)
         rb->SetVelocity(t->forward() * speed);
 
-    const auto* own = GetComponent<tf::SphereCollider>();
+    const tf::SphereCollider* own = m_ownSphere.get();
     const float radius = own ? own->radius() : colliderRadius;
     const tf::Vector3 velocity = rb->velocity();
     const float distance = glm::length(velocity) * tf::Time::fixedDeltaTime();
     tf::RaycastHit hit;
-    if (distance <= 0 || !tf::Physics::SphereCast(t->position(), radius, velocity, hit, distance,
-                                                  tf::layers::kDefaultRaycastLayers,
-                                                  tf::QueryTriggerInteraction::Collide))
+    // The sphere starts inside the projectile's own collider, which can never be a hit: left
+    // out up front, it costs no penetration test every step.
+    if (distance <= 0 ||
+        !tf::Physics::SphereCast(t->position(), radius, velocity, hit, distance,
+                                 tf::layers::kDefaultRaycastLayers,
+                                 tf::QueryTriggerInteraction::Collide, m_ownCollider.get()))
         return;
 
     // Whatever was struck ends the projectile; the damage dealer decides whether it is hurt.

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/kits/Projectile.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 
 namespace tf {
 class TypeInfo;
@@ -32,7 +34,11 @@ public:
     static void Reflect(tf::TypeInfo& t);
 
 private:
+    // Looked up on the first frame: the sweep runs every physics step.
     tf::Ref<tf::Rigidbody> m_body;
+    tf::Ref<tf::Projectile> m_flight;
+    tf::Ref<tf::SphereCollider> m_ownSphere;
+    tf::Ref<tf::Collider> m_ownCollider;
     bool m_hit = false;
 };
 

@@ -174,6 +174,34 @@ TEST(SphereCast, HitsOnlyWithinRadiusOfTheLine) {
     EXPECT_EQ(hit.gameObject()->name, "post");
 }
 
+// The caster's own collider is left out by `ignore`, whether it lies ahead or around the start;
+// every other collider is still found.
+TEST(SphereCast, LeavesOutTheIgnoredColliderOnly) {
+    World world;
+    BoxCollider* near = test::MakeBox("near", Vector3(3, 0, 0), Vector3(1));
+    BoxCollider* far = test::MakeBox("far", Vector3(6, 0, 0), Vector3(1));
+    GameObject* shot = GameObject::Create("shot");
+    auto* own = shot->AddComponent<SphereCollider>();
+    own->SetRadius(0.5f);
+    struct Case {
+        const Collider* ignore;
+        const char* expect;
+    };
+    for (const Case& c :
+         {Case{nullptr, "near"}, Case{near, "far"}, Case{far, "near"}, Case{own, "near"}}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::SphereCast(Vector3(0), 0.5f, Vector3(1, 0, 0), hit, 10,
+                                        layers::kDefaultRaycastLayers,
+                                        QueryTriggerInteraction::Collide, c.ignore))
+            << c.expect;
+        EXPECT_EQ(hit.gameObject()->name, c.expect);
+    }
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::SphereCast(Vector3(0), 0.5f, Vector3(1, 0, 0), hit, 4,
+                                     layers::kDefaultRaycastLayers,
+                                     QueryTriggerInteraction::Collide, near));
+}
+
 TEST(OverlapSphere, FindsCollidersTouchingTheSphere) {
     QueryScene s;
     auto found = Physics::OverlapSphere(Vector3(4.5f, 0, 0), 1.2f, layers::kAllLayers,
