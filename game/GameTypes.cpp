@@ -30,6 +30,8 @@
 #include "game/player/GenericPlayerController.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerMecanimAnimationC.h"
+#include "game/world/AIController.h"
+#include "game/world/EnemyDetector.h"
 #include "game/world/GlobalAudioPlayer.h"
 
 namespace game {
@@ -73,6 +75,8 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<LevelButton>();
     tf::TypeRegistry::Register<CenterScrollItems>();
     tf::TypeRegistry::Register<Tutorial>();
+    tf::TypeRegistry::Register<AIController>();
+    tf::TypeRegistry::Register<EnemyDetector>();
     // The scene's sound-effect player becomes the game's when it is made.
     GlobalAudioPlayer::Install();
     // Ground forms' movement managers show their stamina on the HUD's bar.

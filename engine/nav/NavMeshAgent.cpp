@@ -20,6 +20,9 @@ void NavMeshAgent::OnDisable() {
 bool NavMeshAgent::SetDestination(const Vector3& target) {
     m_destination = target;
     m_wantsPath = true;
+    // Until the crowd steers by the new corridor, the straight distance stands in for the
+    // path's length, so that code reading it in the same frame does not see the last goal's.
+    m_remaining = glm::distance(transform()->position() - Vector3(0, baseOffset, 0), target);
     if (!m_system || m_stopped) return m_system != nullptr;
     return m_system->RequestTarget(*this);
 }

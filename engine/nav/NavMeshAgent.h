@@ -49,7 +49,8 @@ public:
 
     bool hasPath() const { return m_hasPath; }
     bool isOnNavMesh() const { return m_crowdIndex >= 0; }
-    // Path length still to go (along the corridor's corners); 0 without a path.
+    // Path length still to go (along the corridor's corners); 0 without a path. Right after
+    // SetDestination, before the next movement step, the straight distance to the new goal.
     float remainingDistance() const { return m_remaining; }
     Vector3 velocity() const { return m_velocity; }
 

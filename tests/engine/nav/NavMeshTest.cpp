@@ -174,6 +174,8 @@ TEST(NavMeshAgent, WalksToItsDestinationAndReportsRemainingDistance) {
         agent->stoppingDistance = 0.2f;
         world.Step(0.02f);
         ASSERT_TRUE(agent->SetDestination(Vector3(5, 0, 5)));
+        // Read in the same frame, before any movement step: the new goal's distance.
+        EXPECT_NEAR(agent->remainingDistance(), std::sqrt(200.0f), 0.01f);
         world.Step(0.02f);
         const float first = agent->remainingDistance();
         EXPECT_NEAR(first, std::sqrt(200.0f), 0.5f);
@@ -190,6 +192,9 @@ TEST(NavMeshAgent, WalksToItsDestinationAndReportsRemainingDistance) {
         EXPECT_LT(glm::distance(Vector3(p.x, 0, p.z), Vector3(5, 0, 5)), 0.3f);
         EXPECT_NEAR(p.y, 1.0f, 0.35f);  // base offset above the mesh
         EXPECT_LT(agent->remainingDistance(), 0.21f);
+        // A second walk from rest: the finished walk's distance is not reported for it.
+        ASSERT_TRUE(agent->SetDestination(Vector3(-5, 0, 5)));
+        EXPECT_NEAR(agent->remainingDistance(), 10.0f, 0.5f);
     }
     NavMesh::SetCurrent(nullptr);
 }

@@ -1,0 +1,33 @@
+// The detection sphere of an enemy: a trigger sphere in the enemy's hierarchy that hands the
+// player to the enemy's AIController when the player enters and tells it when the player leaves.
+// Anything else that touches the sphere is ignored by it from then on.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace tf {
+class TypeInfo;
+}  // namespace tf
+
+namespace game {
+
+class AIController;
+
+class EnemyDetector : public tf::Behaviour {
+    TF_COMPONENT(EnemyDetector)
+public:
+    tf::Ref<AIController> AI;  // the ground enemy to inform
+
+    void Start() override;
+    void OnTriggerEnter(tf::Collider& other) override;
+    void OnTriggerExit(tf::Collider& other) override;
+
+    static void Reflect(tf::TypeInfo& t);
+
+private:
+    tf::Transform* PlayerOf(tf::Collider& other) const;
+    tf::Ref<tf::SphereCollider> myCollider;
+};
+
+}  // namespace game
