@@ -32,6 +32,7 @@
 #include "game/player/PlayerMecanimAnimationC.h"
 #include "game/world/AIController.h"
 #include "game/world/EnemyDetector.h"
+#include "game/world/EnemyHealthBar.h"
 #include "game/world/GlobalAudioPlayer.h"
 
 namespace game {
@@ -77,6 +78,7 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<Tutorial>();
     tf::TypeRegistry::Register<AIController>();
     tf::TypeRegistry::Register<EnemyDetector>();
+    tf::TypeRegistry::Register<EnemyHealthBar>();
     // The scene's sound-effect player becomes the game's when it is made.
     GlobalAudioPlayer::Install();
     // Ground forms' movement managers show their stamina on the HUD's bar.

@@ -2,6 +2,7 @@
 #include "engine/nav/NavReflect.h"
 
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshSurface.h"
 #include "engine/scene/TypeInfo.h"
 
 namespace tf {
@@ -21,9 +22,16 @@ void NavMeshAgent::Reflect(TypeInfo& t) {
     t.Method("SetIsStopped", &NavMeshAgent::SetIsStopped);
 }
 
+void NavMeshSurface::Reflect(TypeInfo& t) {
+    t.Field("cellSize", &NavMeshSurface::cellSize);
+    t.Field("agentRadius", &NavMeshSurface::agentRadius);
+    t.Field("layerMask", &NavMeshSurface::layerMask);
+}
+
 void RegisterNavTypes() {
     static const bool once = [] {
         TypeRegistry::Register<NavMeshAgent>();
+        TypeRegistry::Register<NavMeshSurface>();
         return true;
     }();
     (void)once;

@@ -1,10 +1,13 @@
-// Fighting in the shipped game: the robot shoots the target dummies of Career 1 through the
-// on-screen Fire button until one dies and the level scores its reward, and a power attack's
+// Fighting in the shipped game: the robot shoots the first enemy of Career 1 through the
+// on-screen Fire button until it dies and the level scores its reward, and a power attack's
 // button darkens while it cools and refills.
+#include <cmath>
+
 #include "engine/audio/SoundEffects.h"
 #include "engine/input/OnScreenControls.h"
 #include "game/combat/HealthController.h"
 #include "game/combat/ProjectileController.h"
+#include "game/world/AIController.h"
 #include "tests/e2e/ShippedGame.h"
 
 namespace triform::e2e {
@@ -22,31 +25,38 @@ protected:
         Tap(Hub("GameplayRoot/InstructionPanel/Ok"));
         Run(0.5f);
     }
-    game::HealthController* Dummy(int i) {
-        tf::GameObject* g = Find("LevelContent/Career1/TargetDummy" + std::to_string(i));
+    game::HealthController* Enemy(const std::string& name) {
+        tf::GameObject* g = Find("LevelContent/Career1/" + name);
         return g ? g->GetComponent<game::HealthController>() : nullptr;
+    }
+    // Turns the robot straight at `target`, as a player lines up a shot with the stick.
+    void Face(const tf::Transform& target) {
+        tf::Transform* r = GM()->Players[0].player->transform();
+        const tf::Vector3 d = target.position() - r->position();
+        r->SetEulerAngles({0, glm::degrees(std::atan2(d.x, d.z)), 0});
     }
 };
 
-TEST_F(ShippedCombat, TheRobotShootsATargetDummyDeadAndTheLevelScoresItsReward) {
+TEST_F(ShippedCombat, TheRobotShootsAnEnemyDeadAndTheLevelScoresItsReward) {
     Play();
-    game::HealthController* dummy = Dummy(0);
-    ASSERT_NE(dummy, nullptr);
-    ASSERT_TRUE(dummy->gameObject()->activeInHierarchy());
+    game::HealthController* enemy = Enemy("EnemyRobot0");
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_TRUE(enemy->gameObject()->activeInHierarchy());
     const int scoreBefore = game::GameManager::levelScore;
-    const float full = dummy->CurrentHealth;
+    const float full = enemy->CurrentHealth;
     bool fell = false;
-    for (int shot = 0; shot < 20 && !dummy->isDead; ++shot) {
+    for (int shot = 0; shot < 20 && !enemy->isDead; ++shot) {
+        Face(*enemy->transform());
         Tap(std::string(kControls) + "/Fire");
         Run(0.5f);
-        if (dummy->CurrentHealth < full) fell = true;
+        if (enemy->CurrentHealth < full) fell = true;
     }
     EXPECT_TRUE(fell);
-    EXPECT_TRUE(dummy->isDead);
-    EXPECT_FALSE(dummy->gameObject()->activeSelf());
-    EXPECT_EQ(game::GameManager::levelScore, scoreBefore + dummy->RewardPoints);
-    EXPECT_EQ(dummy->RewardPoints, 200);
-    EXPECT_FALSE(Dummy(1)->isDead);  // the bolts stopped at the first dummy
+    EXPECT_TRUE(enemy->isDead);
+    EXPECT_TRUE(enemy->GetComponent<game::AIController>()->dead());
+    EXPECT_EQ(game::GameManager::levelScore, scoreBefore + enemy->RewardPoints);
+    EXPECT_EQ(enemy->RewardPoints, 200);
+    EXPECT_FALSE(Enemy("EnemyRobot1")->isDead);  // the bolts stopped at the first enemy
     EXPECT_EQ(log.CountAtLeast(tf::LogLevel::Warning), 0);
     EXPECT_EQ(ParameterWarnings(), 0);
 }

@@ -1,10 +1,11 @@
 """Combat content of the gameplay scene: shot and effect templates, each form's attack slots,
 spawn points and power-attack effects, the HUD's attack buttons with cool-down fills, the
-sound-effect player, a water volume and the target dummies of Career 1.
+sound-effect player and the water volume of Career 1 (its enemies come from build_enemies).
 
 Templates live under the inactive root "CombatTemplates": a copy made at the top level of the
 scene comes alive at once, while the templates themselves never run."""
 
+from build_enemies import career1_enemies, shot_templates
 from ui import calls, image, obj, rect, text
 
 # --- particle looks -----------------------------------------------------------------------------
@@ -112,6 +113,7 @@ def templates():
              particles(5, 0.15, 90, 0.8, "#FFFFFFC0", "#FFE0A000", speed=1, cone=60,
                        loop=True)]},
     ]
+    kids += shot_templates()
     return {"name": "CombatTemplates", "active": False, "children": kids}
 
 
@@ -215,27 +217,8 @@ def sound_player():
          "effects": [{"name": n, "clip": "audio/" + c} for n, c in EFFECT_SOUNDS]}]}
 
 
-def dummy(i, x, z):
-    """A static target with health: it falls over (hides) when destroyed and scores its reward."""
-    did = "dummy%d" % i
-    return {"name": "TargetDummy%d" % i, "id": did, "tag": "Enemy",
-            "transform": {"position": [x, 0, z]},
-            "components": [{"type": "BoxCollider", "size": [1.2, 2.4, 1.2], "center": [0, 1.2, 0]},
-                           {"type": "HealthController", "MaxHealth": 100, "RewardPoints": 200,
-                            "OnDead": calls(("#" + did, "ObjectActivator", "Hide"))},
-                           {"type": "ObjectActivator"}],
-            "children": [{"name": "Post", "transform": {"position": [0, 1.2, 0],
-                                                        "scale": [1.0, 2.4, 1.0]},
-                          "components": [{"type": "MeshFilter", "mesh": "box"},
-                                         {"type": "MeshRenderer", "materials": ["Orange"]}]}]}
-
-
-# Career 1 starts at the crossing (0, 0) facing +Z: five dummies stand down the street ahead.
-DUMMIES = [(0, 14), (-4, 18), (4, 22), (-2, 28), (3, 34)]
-
-
 def career1_children():
-    kids = [dummy(i, x, z) for i, (x, z) in enumerate(DUMMIES)]
+    kids = career1_enemies()
     kids.append({"name": "Fountain", "tag": "Water", "transform": {"position": [-6, 0, 6]},
                  "components": [{"type": "BoxCollider", "size": [4, 2, 4], "center": [0, 1, 0],
                                  "isTrigger": True},

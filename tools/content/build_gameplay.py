@@ -244,6 +244,8 @@ def main_scene():
          "components": [{"type": "Light", "intensity": 1.1}]},
         {"name": "City", "components": [{"type": "CityGenerator", "blocksX": 6, "blocksZ": 6,
                                          "seed": 3, "props": True}]},
+        # Baked from the city's static geometry when the scene wakes (after the city is built).
+        {"name": "NavMesh", "components": [{"type": "NavMeshSurface", "cellSize": 0.5}]},
         {"name": "GameManager", "id": "gm", "components": [gm]},
         form("Robot", "RobotModel", "robot", 2.2, 0.5, "anim/robot/robot",
              {"type": "GenericPlayerController", "animator": "#robot"}, 100, "robot"),

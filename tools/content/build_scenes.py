@@ -20,6 +20,7 @@ from build_frontend import level_selection_scene, loading_scene, music  # noqa: 
 from terms import TERMS  # noqa: E402
 from build_looks import materials, textures  # noqa: E402
 from build_combat import add_attack_states, attack_clips  # noqa: E402
+from build_enemies import attack_clip, controller, enemy_materials  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -88,6 +89,20 @@ def write_attack_animations():
         print("updated", os.path.relpath(path, ROOT))
 
 
+def write_enemy_animations():
+    """Each enemy kind's controller and attack clip."""
+    for kind in ("robot", "animal"):
+        folder = os.path.join(CONTENT, "anim", "enemy_" + kind)
+        os.makedirs(folder, exist_ok=True)
+        for rel, data in (("attack0.clip.json", attack_clip(kind)),
+                          ("enemy_%s.controller.json" % kind, controller(kind))):
+            path = os.path.join(folder, rel)
+            with open(path, "w", encoding="utf-8") as f:
+                json.dump(data, f, indent=1)
+                f.write("\n")
+            print("wrote", os.path.relpath(path, ROOT))
+
+
 def merge_terms():
     for code, terms in TERMS.items():
         path = os.path.join(CONTENT, "loc", code + ".json")
@@ -110,5 +125,8 @@ if __name__ == "__main__":
         write("textures/%s.json" % name, data)
     for name, data in materials().items():
         write("materials/%s.json" % name, data)
+    for name, data in enemy_materials().items():
+        write("materials/%s.json" % name, data)
     write_attack_animations()
+    write_enemy_animations()
     merge_terms()

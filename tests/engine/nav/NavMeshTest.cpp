@@ -5,9 +5,11 @@
 #include <fstream>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/BoxCollider.h"
 
 using namespace tf;
@@ -228,3 +230,30 @@ TEST(NavMeshAgent, TwoAgentsCrossingAvoidEachOther) {
 }
 
 }  // namespace
+
+TEST(NavMeshSurface, BakesTheSceneOnWakingAndTakesTheMeshDownWhenItGoes) {
+    World world;
+    Box("floor", Vector3(0, -0.5f, 0), Vector3(20, 1, 20));
+    GameObject* holder = GameObject::Create("NavMesh");
+    holder->SetActive(false);
+    auto* surface = holder->AddComponent<NavMeshSurface>();
+    surface->cellSize = 0.5f;
+    holder->SetActive(true);
+    ASSERT_TRUE(NavMesh::current());
+    EXPECT_EQ(NavMesh::current(), surface->mesh());
+    NavMeshHit hit;
+    EXPECT_TRUE(NavMesh::SamplePosition(Vector3(3, 1, 3), hit, 2));
+    EXPECT_FALSE(NavMesh::SamplePosition(Vector3(40, 0, 0), hit, 2));
+    Destroy(holder);
+    world.Step(0.02f);
+    EXPECT_FALSE(NavMesh::current());
+}
+
+TEST(NavMeshSurface, NothingToWalkOnIsReportedAndInstallsNoMesh) {
+    World world;
+    LogCapture log;
+    GameObject* holder = GameObject::Create("NavMesh");
+    holder->AddComponent<NavMeshSurface>();
+    EXPECT_FALSE(NavMesh::current());
+    EXPECT_EQ(log.CountContaining("NavMeshSurface on 'NavMesh'"), 1);
+}
