@@ -315,9 +315,22 @@ void World::ProcessDestroys() {
 }
 
 void World::DestroyNow(GameObject& root) {
-    std::vector<GameObject*> nodes = Subtree(root);
-    std::vector<Ref<GameObject>> refs(nodes.begin(), nodes.end());
-    for (GameObject* g : nodes) g->m_destroyed = true;
+    // The subtree's handles, in buffers kept from one destruction to the next (a callback may
+    // destroy at once in turn: each depth has its own).
+    if (m_destroyDepth == m_destroyScratch.size()) m_destroyScratch.emplace_back();
+    std::vector<Ref<GameObject>>& refs = m_destroyScratch[m_destroyDepth++];
+    refs.clear();
+    m_walkStack.clear();
+    m_walkStack.push_back(&root);
+    while (!m_walkStack.empty()) {
+        GameObject* g = m_walkStack.back();
+        m_walkStack.pop_back();
+        refs.emplace_back(g);
+        g->m_destroyed = true;
+        const auto& ch = g->transform()->children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+            m_walkStack.push_back((*it)->gameObject());
+    }
     // OnDisable on every enabled behaviour of the subtree, then OnDestroy on every awoken one.
     for (auto& r : refs)
         if (GameObject* g = r.get())
@@ -343,6 +356,8 @@ void World::DestroyNow(GameObject& root) {
         t->m_parent = nullptr;
     }
     FreeSubtree(refs);
+    refs.clear();
+    --m_destroyDepth;
 }
 
 void World::FreeObject(GameObject* g) {

@@ -4,6 +4,7 @@
 // One world is current at a time; constructing a world makes it current.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -184,6 +185,9 @@ private:
     std::unordered_map<std::type_index, WorldSystem*> m_systemsByType;
     RoutineScheduler m_routines;
     std::unique_ptr<detail::CopyPools> m_pools;
+    std::deque<std::vector<Ref<GameObject>>> m_destroyScratch;  // one per nested destruction
+    size_t m_destroyDepth = 0;
+    std::vector<GameObject*> m_walkStack;
 
     std::mutex m_postMutex;
     std::vector<std::pair<Ref<Object>, std::function<void()>>> m_posted;

@@ -35,15 +35,18 @@ void ParticleSystem::Clear() {
 }
 
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count && int(m_particles.size()) < maxParticles; ++i) Spawn();
+    count = std::min(count, maxParticles - int(m_particles.size()));
+    if (count <= 0) return;
+    const Transform* t = transform();
+    const Vector3 origin = t->position();
+    const Quaternion q = t->rotation();
+    const float cosMax = std::cos(std::clamp(coneAngle, 0.0f, 180.0f) * math::kDeg2Rad);
+    for (int i = 0; i < count; ++i) Spawn(origin, q, cosMax);
 }
 
-void ParticleSystem::Spawn() {
+void ParticleSystem::Spawn(const Vector3& origin, const Quaternion& q, float cosMax) {
     Particle p;
-    const Transform* t = transform();
     // Direction inside the cone around forward.
-    float angle = std::clamp(coneAngle, 0.0f, 180.0f) * math::kDeg2Rad;
-    float cosMax = std::cos(angle);
     float z = cosMax + (1 - cosMax) * NextRandom();
     float phi = 6.2831853f * NextRandom();
     float r = std::sqrt(std::max(0.0f, 1 - z * z));
@@ -53,8 +56,7 @@ void ParticleSystem::Spawn() {
         float rr = shapeRadius * std::sqrt(NextRandom()), a = 6.2831853f * NextRandom();
         offset = Vector3(rr * std::cos(a), rr * std::sin(a), 0);
     }
-    const Quaternion q = t->rotation();
-    p.position = t->position() + q * offset;
+    p.position = origin + q * offset;
     p.velocity = q * local * startSpeed;
     p.lifetime = std::max(1e-3f, startLifetime);
     p.size = startSize;
