@@ -51,12 +51,11 @@ void ParticleSystem::Spawn(const Vector3& origin, const Quaternion& q, float cos
     float phi = 6.2831853f * NextRandom();
     float r = std::sqrt(std::max(0.0f, 1 - z * z));
     Vector3 local(r * std::cos(phi), r * std::sin(phi), z);
-    Vector3 offset(0);
+    p.position = origin;
     if (shapeRadius > 0) {
         float rr = shapeRadius * std::sqrt(NextRandom()), a = 6.2831853f * NextRandom();
-        offset = Vector3(rr * std::cos(a), rr * std::sin(a), 0);
+        p.position += q * Vector3(rr * std::cos(a), rr * std::sin(a), 0);
     }
-    p.position = origin + q * offset;
     p.velocity = q * local * startSpeed;
     p.lifetime = std::max(1e-3f, startLifetime);
     p.size = startSize;
@@ -79,7 +78,12 @@ void ParticleSystem::Simulate(float dt) {
                    startColor.a + (endColor.a - startColor.a) * t};
         p.size = startSize * (1 + (endSizeMultiplier - 1) * t);
     }
-    std::erase_if(m_particles, [](const Particle& p) { return p.age >= p.lifetime; });
+    // Particles of one system die in the order they were born, so the dead are mostly a prefix:
+    // one block move for them, then the general removal (a plain scan when none is left).
+    auto dead = [](const Particle& p) { return p.age >= p.lifetime; };
+    auto firstAlive = std::find_if_not(m_particles.begin(), m_particles.end(), dead);
+    m_particles.erase(m_particles.begin(), firstAlive);
+    std::erase_if(m_particles, dead);
 
     if (m_playing && !m_cycleDone) {
         const float cycle = std::max(1e-3f, duration);
