@@ -27,6 +27,8 @@ public:
     Animation() = default;
     Animation(const Animation& o) : Behaviour(o) { *this = o; }
     // Copies settings only; the copy is not playing.
+    // Its copy assignment keeps run-time state: recycled copies are not made of it.
+    bool Recyclable() const override { return false; }
     Animation& operator=(const Animation& o);
 
     // Adds a clip built in code (or loaded elsewhere) under its name.

@@ -29,6 +29,8 @@ public:
     Animator() = default;
     Animator(const Animator& o) : Behaviour(o) { *this = o; }
     // Copies settings only; the copy starts in the default state with default parameters.
+    // Its copy assignment keeps run-time state: recycled copies are not made of it.
+    bool Recyclable() const override { return false; }
     Animator& operator=(const Animator& o);
 
     void SetController(std::shared_ptr<const AnimatorController> c);

@@ -55,6 +55,11 @@ public:
     virtual std::unique_ptr<Component> CloneEmpty() const = 0;
     virtual void CopyFrom(const Component& other) = 0;
     virtual uint32_t CallbackMask() const { return 0; }
+    // A recycled copy is refilled by copy assignment from its template. A type whose copy
+    // assignment copies every member can be recycled as it is; one whose assignment leaves run-time
+    // state alone clears that state here, or says it cannot be recycled.
+    virtual bool Recyclable() const { return true; }
+    virtual void ClearRuntimeState() {}
 
 private:
     friend class GameObject;

@@ -11,6 +11,9 @@
 namespace tf {
 
 class World;
+namespace detail {
+struct PooledCopy;
+}
 
 class GameObject final : public Object {
 public:
@@ -96,6 +99,9 @@ private:
     bool m_destroyed = false;
     int m_scene = 0;
     size_t m_worldIndex = 0;
+    detail::PooledCopy* m_pooledCopy = nullptr;  // root of a recycled copy: its record
+    bool m_hasCopyPool = false;                  // copies of it are recycled
+    bool m_putAway = false;                      // scratch while its subtree is freed
 };
 
 template <class T>

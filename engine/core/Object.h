@@ -37,6 +37,12 @@ struct RemapTable;
 inline thread_local const RemapTable* g_activeRemap = nullptr;
 Object* RemapTarget(const RemapTable& table, Object* original);
 
+// A recycled object gives its identity up when it is put away (every handle to it reads as empty,
+// as after deletion) and takes a fresh one when it is used again, in the same order as deletion
+// and construction would.
+void ReleaseIdentity(Object& o);
+void AcquireIdentity(Object& o);
+
 }  // namespace detail
 
 // Base of everything that a handle can point to. Copying an Object copies none of its identity.
@@ -53,6 +59,8 @@ public:
     uint64_t GetInstanceID() const { return (uint64_t(m_generation) << 32) | m_index; }
 
 private:
+    friend void detail::ReleaseIdentity(Object& o);
+    friend void detail::AcquireIdentity(Object& o);
     uint32_t m_index = 0;
     uint32_t m_generation = 0;
 };

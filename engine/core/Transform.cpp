@@ -45,8 +45,13 @@ void Transform::MarkDirty() {
 
 void Transform::Recompute() const {
     if (!m_dirty) return;
-    Matrix4 local = glm::translate(Matrix4(1.0f), m_localPosition) *
-                    glm::mat4_cast(m_localRotation) * glm::scale(Matrix4(1.0f), m_localScale);
+    // Translation * rotation * scale, built directly: the same numbers as multiplying the three
+    // matrices (every other term is an exact zero or one), without two 4x4 products.
+    Matrix4 local = glm::mat4_cast(m_localRotation);
+    local[0] *= m_localScale.x;
+    local[1] *= m_localScale.y;
+    local[2] *= m_localScale.z;
+    local[3] = Vector4(m_localPosition, 1.0f);
     if (m_parent) {
         m_world = m_parent->localToWorldMatrix() * local;
         m_worldRotation = glm::normalize(m_parent->rotation() * m_localRotation);

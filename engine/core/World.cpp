@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/CopyPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Remap.h"
 
@@ -47,6 +48,9 @@ World::World() {
 
 World::~World() {
     m_shuttingDown = true;
+    if (m_pools)
+        for (auto& [original, pool] : m_pools->byOriginal)
+            for (auto& copy : pool.idle) DeleteIdle(*copy);
     // Objects go first (their OnDestroy may still use systems), then systems, newest first.
     for (int pass = 0; pass < 4 && !m_objects.empty(); ++pass) {
         for (GameObject* root : RootObjects(true))
@@ -56,6 +60,7 @@ World::~World() {
     while (!m_systems.empty()) m_systems.pop_back();
     for (GameObject* g : m_objects) delete g;  // only objects made during the passes above
     m_objects.clear();
+    m_pools.reset();
     auto& live = LiveWorlds();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (g_current == this) g_current = live.empty() ? nullptr : live.back();
@@ -310,9 +315,22 @@ void World::ProcessDestroys() {
 }
 
 void World::DestroyNow(GameObject& root) {
-    std::vector<GameObject*> nodes = Subtree(root);
-    std::vector<Ref<GameObject>> refs(nodes.begin(), nodes.end());
-    for (GameObject* g : nodes) g->m_destroyed = true;
+    // The subtree's handles, in buffers kept from one destruction to the next (a callback may
+    // destroy at once in turn: each depth has its own).
+    if (m_destroyDepth == m_destroyScratch.size()) m_destroyScratch.emplace_back();
+    std::vector<Ref<GameObject>>& refs = m_destroyScratch[m_destroyDepth++];
+    refs.clear();
+    m_walkStack.clear();
+    m_walkStack.push_back(&root);
+    while (!m_walkStack.empty()) {
+        GameObject* g = m_walkStack.back();
+        m_walkStack.pop_back();
+        refs.emplace_back(g);
+        g->m_destroyed = true;
+        const auto& ch = g->transform()->children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+            m_walkStack.push_back((*it)->gameObject());
+    }
     // OnDisable on every enabled behaviour of the subtree, then OnDestroy on every awoken one.
     for (auto& r : refs)
         if (GameObject* g = r.get())
@@ -337,9 +355,9 @@ void World::DestroyNow(GameObject& root) {
         sib.erase(std::remove(sib.begin(), sib.end(), t), sib.end());
         t->m_parent = nullptr;
     }
-    // Children first, so each transform still finds its parent when it unlinks itself.
-    for (auto it = refs.rbegin(); it != refs.rend(); ++it)
-        if (GameObject* g = it->get()) FreeObject(g);
+    FreeSubtree(refs);
+    refs.clear();
+    --m_destroyDepth;
 }
 
 void World::FreeObject(GameObject* g) {
@@ -436,7 +454,7 @@ GameObject* World::Instantiate(const GameObject& original, const Vector3& positi
 
 GameObject* World::InstantiateImpl(const GameObject& original, Transform* parent,
                                    const Vector3& position, const Quaternion& rotation,
-                                   bool worldPose) {
+                                   bool worldPose, detail::PooledCopy* record) {
     std::vector<const GameObject*> src = Subtree(original);
     detail::RemapTable table;
     std::vector<GameObject*> dst;
@@ -466,6 +484,20 @@ GameObject* World::InstantiateImpl(const GameObject& original, Transform* parent
             d->m_components.push_back(std::move(copy));
         }
         dst.push_back(d);
+        if (record) {
+            record->nodes.push_back(d);
+            record->alive.emplace_back(d);
+            record->parents.push_back(d->transform()->m_parent);
+            record->sources.push_back(s);
+            record->parts.push_back(d->transform());
+            record->sourceParts.push_back(s->transform());
+            for (auto& c : s->m_components) {
+                if (c.get() == s->transform() || c->m_destroyed) continue;
+                record->parts.push_back(static_cast<Component*>(table.map.at(c.get())));
+                record->sourceParts.push_back(c.get());
+            }
+            record->partEnd.push_back(uint32_t(record->parts.size()));
+        }
     }
     {
         detail::RemapScope scope(table);
@@ -475,9 +507,20 @@ GameObject* World::InstantiateImpl(const GameObject& original, Transform* parent
         d->m_worldIndex = m_objects.size();
         m_objects.push_back(d);
     }
+    if (record) {
+        // Recorded before the copy wakes up, so that its callbacks find it as any other copy.
+        record->table = std::move(table);
+        dst.front()->m_pooledCopy = record;
+        m_pools->live.emplace(dst.front(), std::unique_ptr<detail::PooledCopy>(record));
+    }
+    PlaceAndWake(*dst.front(), parent, position, rotation, worldPose);
+    return dst.front();
+}
+
+void World::PlaceAndWake(GameObject& root, Transform* parent, const Vector3& position,
+                         const Quaternion& rotation, bool worldPose) {
     // Place the copy before anything of it wakes up, so Awake sees its final pose.
-    GameObject* root = dst.front();
-    Transform* rt = root->transform();
+    Transform* rt = root.transform();
     if (parent) {
         rt->m_parent = parent;
         parent->m_children.push_back(rt);
@@ -488,8 +531,7 @@ GameObject* World::InstantiateImpl(const GameObject& original, Transform* parent
         rt->SetLocalPosition(position);
         rt->SetLocalRotation(rotation);
     }
-    OnActiveChanged(*root);
-    return root;
+    OnActiveChanged(root);
 }
 
 // --- main-thread queue --------------------------------------------------------------------
@@ -539,6 +581,12 @@ GameObject* Instantiate(const GameObject* original, const Vector3& position,
 
 GameObject* Instantiate(const GameObject* original, Transform* parent) {
     return original ? World::Current().Instantiate(*original, parent, false) : nullptr;
+}
+
+GameObject* InstantiatePooled(const GameObject* original, const Vector3& position,
+                              const Quaternion& rotation, Transform* parent) {
+    return original ? World::Current().InstantiatePooled(*original, position, rotation, parent)
+                    : nullptr;
 }
 
 void DontDestroyOnLoad(GameObject* root) {

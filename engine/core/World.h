@@ -4,6 +4,7 @@
 // One world is current at a time; constructing a world makes it current.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,9 @@
 namespace tf {
 
 class World;
+namespace detail {
+struct CopyPools;
+}
 
 // An engine service hooked into the frame. Each hook runs at its place in the frame order.
 class WorldSystem {
@@ -65,6 +69,16 @@ public:
                             const Quaternion& rotation, Transform* parent = nullptr);
     GameObject* Instantiate(const GameObject& original, Transform* parent,
                             bool worldPositionStays = false);
+    // Instantiate for copies made again and again (shots, effects). The copy lives and dies as any
+    // other (Destroy, every callback, handles to it read as empty once it is gone), but its
+    // objects and components are kept when it is destroyed whole and refilled from the template
+    // for the next copy, instead of being freed and allocated again. A copy whose hierarchy or
+    // components changed in its life, or a template holding a component that cannot be recycled,
+    // is made and freed as by Instantiate.
+    GameObject* InstantiatePooled(const GameObject& original, const Vector3& position,
+                                  const Quaternion& rotation, Transform* parent = nullptr);
+    // Copies of `original` put away, ready for reuse.
+    size_t PooledCopies(const GameObject& original) const;
     void DontDestroyOnLoad(GameObject* root);
     // Destroys at once (callbacks included) every root object of the given scene.
     void DestroySceneObjects(int sceneHandle);
@@ -127,8 +141,17 @@ private:
     friend class Behaviour;
 
     GameObject* InstantiateImpl(const GameObject& original, Transform* parent,
-                                const Vector3& position, const Quaternion& rotation,
-                                bool worldPose);
+                                const Vector3& position, const Quaternion& rotation, bool worldPose,
+                                detail::PooledCopy* record = nullptr);  // owns
+    void PlaceAndWake(GameObject& root, Transform* parent, const Vector3& position,
+                      const Quaternion& rotation, bool worldPose);
+    bool Matches(const detail::PooledCopy& copy, const GameObject& original);
+    GameObject* Refill(detail::PooledCopy& copy);
+    // Frees the nodes of a destroyed subtree (children first), putting whole recycled copies away.
+    void FreeSubtree(const std::vector<Ref<GameObject>>& nodes);
+    void PutAway(GameObject& g);
+    void DropCopyPool(const GameObject& original);
+    void DeleteIdle(detail::PooledCopy& copy);
     void OnComponentAttached(GameObject& go, Component& c);
     void OnActiveChanged(GameObject& root);
     void ActivateBehaviour(Behaviour& b);
@@ -161,6 +184,10 @@ private:
     std::vector<std::unique_ptr<WorldSystem>> m_systems;
     std::unordered_map<std::type_index, WorldSystem*> m_systemsByType;
     RoutineScheduler m_routines;
+    std::unique_ptr<detail::CopyPools> m_pools;
+    std::deque<std::vector<Ref<GameObject>>> m_destroyScratch;  // one per nested destruction
+    size_t m_destroyDepth = 0;
+    std::vector<GameObject*> m_walkStack;
 
     std::mutex m_postMutex;
     std::vector<std::pair<Ref<Object>, std::function<void()>>> m_posted;
@@ -186,6 +213,8 @@ GameObject* Instantiate(const GameObject* original);
 GameObject* Instantiate(const GameObject* original, const Vector3& position,
                         const Quaternion& rotation, Transform* parent = nullptr);
 GameObject* Instantiate(const GameObject* original, Transform* parent);
+GameObject* InstantiatePooled(const GameObject* original, const Vector3& position,
+                              const Quaternion& rotation, Transform* parent = nullptr);
 void DontDestroyOnLoad(GameObject* root);
 
 }  // namespace tf

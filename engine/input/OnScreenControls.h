@@ -20,6 +20,8 @@ class OnScreenControl : public Behaviour {
 public:
     OnScreenControl() = default;
     OnScreenControl(const OnScreenControl& o) : Behaviour(o) {}
+    // Its copy assignment keeps run-time state: recycled copies are not made of it.
+    bool Recyclable() const override { return false; }
     OnScreenControl& operator=(const OnScreenControl& o) {
         Behaviour::operator=(o);
         return *this;

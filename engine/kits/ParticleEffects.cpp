@@ -60,7 +60,7 @@ Quaternion UpAlong(const Vector3& normal) {
 GameObject* SpawnEffect(const GameObject* effect, const Vector3& position,
                         const Quaternion& rotation, float seconds, Transform* parent) {
     if (!effect) return nullptr;
-    GameObject* copy = Instantiate(effect, position, rotation, parent);
+    GameObject* copy = InstantiatePooled(effect, position, rotation, parent);
     if (!copy) return nullptr;
     if (!copy->activeSelf()) copy->SetActive(true);
     if (seconds < 0)

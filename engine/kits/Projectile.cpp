@@ -138,7 +138,7 @@ void Projectile::Explode(const Vector3& point, Transform* hit) {
             dir.y = std::abs(dir.y) + 0.5f;
             dir = glm::normalize(dir);
             GameObject* bomb =
-                Instantiate(clusterBomb.get(), point + dir * 0.5f, math::LookRotation(dir));
+                InstantiatePooled(clusterBomb.get(), point + dir * 0.5f, math::LookRotation(dir));
             if (!bomb) continue;
             if (!bomb->activeSelf()) bomb->SetActive(true);
             if (auto* rb = bomb->GetComponent<Rigidbody>(); rb && !rb->isKinematic())

@@ -28,6 +28,8 @@ public:
 
     LocalizedText() = default;
     LocalizedText(const LocalizedText& o) : Behaviour(o), term(o.term) {}
+    // Its copy assignment keeps run-time state: recycled copies are not made of it.
+    bool Recyclable() const override { return false; }
     LocalizedText& operator=(const LocalizedText& o) {
         Behaviour::operator=(o);
         term = o.term;

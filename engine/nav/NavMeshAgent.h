@@ -20,6 +20,8 @@ public:
     static void Reflect(TypeInfo& t);
     NavMeshAgent() = default;
     NavMeshAgent(const NavMeshAgent& o) : Behaviour(o) { CopySettings(o); }
+    // Its copy assignment keeps run-time state: recycled copies are not made of it.
+    bool Recyclable() const override { return false; }
     NavMeshAgent& operator=(const NavMeshAgent& o) {
         Behaviour::operator=(o);
         CopySettings(o);

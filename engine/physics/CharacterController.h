@@ -19,6 +19,8 @@ public:
     static void Reflect(TypeInfo& t);
     CharacterController() = default;
     CharacterController(const CharacterController& o) : Collider(o) { CopySettings(o); }
+    // Its copy assignment keeps run-time state: recycled copies are not made of it.
+    bool Recyclable() const override { return false; }
     CharacterController& operator=(const CharacterController& o) {
         Collider::operator=(o);
         CopySettings(o);

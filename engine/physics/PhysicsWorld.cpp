@@ -50,6 +50,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
+    // Pairs of moved boxes are searched once per step, tree against tree, instead of once per box
+    // at every box update (a moved object's box is updated both when it is moved and in the step).
+    broadphase->m_deferedcollide = true;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), config.get());
@@ -561,7 +564,7 @@ void PhysicsWorld::Impl::PlaceProxy(Proxy& p) {
     world->updateSingleAabb(p.object.get());
 }
 
-void PhysicsWorld::Impl::SyncMoved() {
+void PhysicsWorld::Impl::SyncMoved(bool stepFollows) {
     for (auto& up : proxies) {
         Proxy& p = *up;
         if (!p.collider || !p.inWorld) continue;
@@ -583,7 +586,8 @@ void PhysicsWorld::Impl::SyncMoved() {
             b.body->setWorldTransform(
                 btTransform(ToBt(b.transform->rotation()), ToBt(b.transform->position())));
             b.version = b.transform->version();
-            world->updateSingleAabb(b.body.get());
+            // The step boxes every active body itself before it looks for pairs.
+            if (!stepFollows || !b.body->isActive()) world->updateSingleAabb(b.body.get());
         }
         if (rb.m_velocityDirty) {
             b.body->setLinearVelocity(ToBt(rb.m_velocity));
@@ -602,7 +606,7 @@ void PhysicsWorld::SyncTransforms() {
 
 void PhysicsWorld::OnFixedStep(World&, float dt) {
     m->FlushDirty();
-    m->SyncMoved();
+    m->SyncMoved(true);
     for (auto& ub : m->bodies) {
         Body& b = *ub;
         if (!b.rb || !b.inWorld) continue;

@@ -167,7 +167,8 @@ struct PhysicsWorld::Impl {
     void RemoveProxyObject(phys::Proxy& p);
     void BuildBody(phys::Body& b);
     void RemoveBodyObject(phys::Body& b);
-    void SyncMoved();
+    // Pushes moved transforms into the physics world; `stepFollows` when a step comes next.
+    void SyncMoved(bool stepFollows = false);
     void PlaceProxy(phys::Proxy& p);
     btTransform ObjectTransform(const phys::Proxy& p) const;
     std::unique_ptr<btCollisionObject> TakeObject();

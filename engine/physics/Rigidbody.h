@@ -28,6 +28,10 @@ public:
         return *this;
     }
     ~Rigidbody() override;
+    void ClearRuntimeState() override {
+        m_force = m_stepStartVelocity = Vector3(0, 0, 0);
+        m_velocityDirty = false;
+    }
 
     float mass() const { return m_mass; }
     void SetMass(float m);

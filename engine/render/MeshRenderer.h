@@ -34,6 +34,8 @@ public:
     MeshRenderer(const MeshRenderer& o) : Behaviour(o) { *this = o; }
     // Copies settings; the copy shares the original's materials (an own instance made by
     // material() is shared too, as the copy's starting point).
+    // Its copy assignment keeps run-time state: recycled copies are not made of it.
+    bool Recyclable() const override { return false; }
     MeshRenderer& operator=(const MeshRenderer& o);
 
     std::vector<MaterialPtr> materials;  // the first is drawn; more are kept for sub-meshes

@@ -35,26 +35,27 @@ void ParticleSystem::Clear() {
 }
 
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count && int(m_particles.size()) < maxParticles; ++i) Spawn();
+    count = std::min(count, maxParticles - int(m_particles.size()));
+    if (count <= 0) return;
+    const Transform* t = transform();
+    const Vector3 origin = t->position();
+    const Quaternion q = t->rotation();
+    const float cosMax = std::cos(std::clamp(coneAngle, 0.0f, 180.0f) * math::kDeg2Rad);
+    for (int i = 0; i < count; ++i) Spawn(origin, q, cosMax);
 }
 
-void ParticleSystem::Spawn() {
+void ParticleSystem::Spawn(const Vector3& origin, const Quaternion& q, float cosMax) {
     Particle p;
-    const Transform* t = transform();
     // Direction inside the cone around forward.
-    float angle = std::clamp(coneAngle, 0.0f, 180.0f) * math::kDeg2Rad;
-    float cosMax = std::cos(angle);
     float z = cosMax + (1 - cosMax) * NextRandom();
     float phi = 6.2831853f * NextRandom();
     float r = std::sqrt(std::max(0.0f, 1 - z * z));
     Vector3 local(r * std::cos(phi), r * std::sin(phi), z);
-    Vector3 offset(0);
+    p.position = origin;
     if (shapeRadius > 0) {
         float rr = shapeRadius * std::sqrt(NextRandom()), a = 6.2831853f * NextRandom();
-        offset = Vector3(rr * std::cos(a), rr * std::sin(a), 0);
+        p.position += q * Vector3(rr * std::cos(a), rr * std::sin(a), 0);
     }
-    const Quaternion q = t->rotation();
-    p.position = t->position() + q * offset;
     p.velocity = q * local * startSpeed;
     p.lifetime = std::max(1e-3f, startLifetime);
     p.size = startSize;
@@ -77,7 +78,12 @@ void ParticleSystem::Simulate(float dt) {
                    startColor.a + (endColor.a - startColor.a) * t};
         p.size = startSize * (1 + (endSizeMultiplier - 1) * t);
     }
-    std::erase_if(m_particles, [](const Particle& p) { return p.age >= p.lifetime; });
+    // Particles of one system die in the order they were born, so the dead are mostly a prefix:
+    // one block move for them, then the general removal (a plain scan when none is left).
+    auto dead = [](const Particle& p) { return p.age >= p.lifetime; };
+    auto firstAlive = std::find_if_not(m_particles.begin(), m_particles.end(), dead);
+    m_particles.erase(m_particles.begin(), firstAlive);
+    std::erase_if(m_particles, dead);
 
     if (m_playing && !m_cycleDone) {
         const float cycle = std::max(1e-3f, duration);

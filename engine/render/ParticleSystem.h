@@ -79,7 +79,8 @@ public:
 
 private:
     float NextRandom();  // 0..1
-    void Spawn();
+    // One particle from the emitter's pose, taken once per emission.
+    void Spawn(const Vector3& origin, const Quaternion& rotation, float cosMax);
 
     static inline Registry<ParticleSystem> s_registry;
     int64_t m_slot = -1;

@@ -35,6 +35,8 @@ public:
     static void Reflect(TypeInfo& t);
     Selectable() = default;
     Selectable(const Selectable& o) : Behaviour(o) { *this = o; }
+    // Its copy assignment keeps run-time state: recycled copies are not made of it.
+    bool Recyclable() const override { return false; }
     Selectable& operator=(const Selectable& o) {
         Behaviour::operator=(o);
         interactable = o.interactable;

@@ -44,6 +44,8 @@ public:
     static void Reflect(TypeInfo& t);
     Graphic() = default;
     Graphic(const Graphic& o) : Behaviour(o), color(o.color), raycastTarget(o.raycastTarget) {}
+    // Its copy assignment keeps run-time state: recycled copies are not made of it.
+    bool Recyclable() const override { return false; }
     Graphic& operator=(const Graphic& o) {
         Behaviour::operator=(o);
         color = o.color;

@@ -108,7 +108,7 @@ namespace {
 
 // A copy of the shot at the spawn point, hurting `opponent`, switched on.
 void Fire(tf::GameObject& shot, const tf::Transform& at, const char* opponent) {
-    tf::GameObject* copy = tf::Instantiate(&shot, at.position(), at.rotation());
+    tf::GameObject* copy = tf::InstantiatePooled(&shot, at.position(), at.rotation());
     if (!copy) return;
     if (auto* dealer = copy->GetComponent<DamageController>()) dealer->OpponentTag = opponent;
     if (!copy->activeSelf()) copy->SetActive(true);

@@ -16,7 +16,7 @@ void RangeAttackController::RangeAttack() {
     const tf::Transform* at = spawnPoint.get();
     tf::GameObject* shot = projectileTemplate.get();
     if (!at || !shot) return;
-    tf::GameObject* copy = tf::Instantiate(shot, at->position(), at->rotation());
+    tf::GameObject* copy = tf::InstantiatePooled(shot, at->position(), at->rotation());
     if (copy && !copy->activeSelf()) copy->SetActive(true);
 }
 

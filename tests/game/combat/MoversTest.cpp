@@ -93,6 +93,45 @@ TEST_F(Movers, ASweptProjectileFliesAt25AndStopsOffTheSurfaceItHits) {
     EXPECT_EQ(Live("Impact(Clone)"), 0);
 }
 
+TEST_F(Movers, ARecycledSweptProjectileFliesAndHitsAsTheFirstCopyDid) {
+    HealthController* enemy = Target("Enemy", 10.2f);
+    tf::GameObject* tpl = Swept()->gameObject();  // stays inactive: the template
+    struct Flight {
+        std::vector<float> z;
+        float impactZ = 0;
+        int lost = 0;
+    };
+    auto fly = [&](tf::GameObject*& made) {
+        Flight f;
+        const int before = enemy->CurrentHealth;
+        made = world.InstantiatePooled(*tpl, tf::Vector3(0, 2, 0), tf::Quaternion(1, 0, 0, 0));
+        made->SetActive(true);
+        tf::Ref<tf::GameObject> shot = made;
+        for (int i = 0; i < 40 && shot; ++i) {
+            f.z.push_back(shot->transform()->position().z);
+            Step();
+        }
+        EXPECT_FALSE(shot);
+        for (tf::GameObject* g : world.objects())
+            if (g->name == "Impact(Clone)") f.impactZ = g->transform()->position().z;
+        f.lost = before - enemy->CurrentHealth;
+        Run(4);  // the trail and the impact end
+        return f;
+    };
+    tf::GameObject* first = nullptr;
+    tf::GameObject* second = nullptr;
+    Flight a = fly(first);
+    EXPECT_EQ(world.PooledCopies(*tpl), 1u);
+    Flight b = fly(second);
+    EXPECT_EQ(second, first);  // the first copy's objects, refilled
+    EXPECT_EQ(b.z, a.z);
+    EXPECT_NEAR(a.impactZ, 9.05f, 1e-3f);
+    EXPECT_EQ(b.impactZ, a.impactZ);
+    EXPECT_GT(a.lost, 0);
+    EXPECT_GT(b.lost, 0);
+    EXPECT_EQ(Live("Impact(Clone)"), 0);
+}
+
 TEST_F(Movers, TheSweepUsesTheOwnSphereOrRadiusOneAndAnyHitSpendsTheProjectile) {
     struct Case {
         bool ownSphere;
