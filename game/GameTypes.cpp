@@ -33,6 +33,8 @@
 #include "game/world/AIController.h"
 #include "game/world/EnemyDetector.h"
 #include "game/world/EnemyHealthBar.h"
+#include "game/world/EnemyShipAttack.h"
+#include "game/world/ExplodeAndDestroy.h"
 #include "game/world/GlobalAudioPlayer.h"
 
 namespace game {
@@ -78,6 +80,10 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<Tutorial>();
     tf::TypeRegistry::Register<AIController>();
     tf::TypeRegistry::Register<EnemyDetector>();
+    tf::EnumRegistry::Register<VehicleType>("VehicleType",
+                                            {{"NPC", VehicleType::NPC}, {"Car", VehicleType::Car}});
+    tf::TypeRegistry::Register<EnemyShipAttack>();
+    tf::TypeRegistry::Register<ExplodeAndDestroy>();
     tf::TypeRegistry::Register<EnemyHealthBar>();
     // The scene's sound-effect player becomes the game's when it is made.
     GlobalAudioPlayer::Install();

@@ -19,6 +19,7 @@
 #include "engine/kits/OrbitingCamera.h"
 #include "engine/kits/Projectile.h"
 #include "engine/kits/Traffic.h"
+#include "engine/kits/VehicleRemoval.h"
 #include "engine/scene/AssetRef.h"
 #include "engine/scene/EnumInfo.h"
 #include "engine/scene/TypeInfo.h"
@@ -37,6 +38,11 @@ void TrafficManager::Reflect(TypeInfo& t) {
 
 void TrafficSpawner::Reflect(TypeInfo& t) {
     t.Field("player", &TrafficSpawner::player);
+}
+
+void VehicleRemoval::Reflect(TypeInfo& t) {
+    t.Field("kill", &VehicleRemoval::kill);
+    t.Field("timeLeft", &VehicleRemoval::timeLeft);
 }
 
 namespace {
@@ -78,6 +84,7 @@ void RegisterKitTypes() {
         TypeRegistry::Register<Minimap>();
         TypeRegistry::Register<TrafficManager>();
         TypeRegistry::Register<TrafficSpawner>();
+        TypeRegistry::Register<VehicleRemoval>();
         // the effects layer
         EnumRegistry::Register<ProjectileType>("ProjectileType",
                                                {{"Standard", ProjectileType::Standard},

@@ -3,17 +3,21 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/TypeInfo.h"
 #include "game/world/AIController.h"
+#include "game/world/EnemyShipAttack.h"
 
 namespace game {
 
 void EnemyDetector::Reflect(tf::TypeInfo& t) {
     t.Field("AI", &EnemyDetector::AI);
+    t.Field("ESA", &EnemyDetector::ESA);
 }
 
 void EnemyDetector::Start() {
     myCollider = GetComponent<tf::SphereCollider>();
-    if (tf::SphereCollider* sphere = myCollider.get())
-        if (const AIController* ai = AI.get()) sphere->SetRadius(ai->DetectRange);
+    tf::SphereCollider* sphere = myCollider.get();
+    if (!sphere) return;
+    if (const AIController* ai = AI.get()) sphere->SetRadius(ai->DetectRange);
+    if (const EnemyShipAttack* esa = ESA.get()) sphere->SetRadius(esa->DetectRange);
 }
 
 // The player's hierarchy root when it is tagged, else the collider itself when it is tagged.
@@ -31,6 +35,7 @@ void EnemyDetector::OnTriggerEnter(tf::Collider& other) {
         return;
     }
     if (AIController* ai = AI.get(); ai && !ai->isEnemyDetected) ai->PassTransform(player);
+    if (EnemyShipAttack* esa = ESA.get(); esa && !esa->isEnemyDetected) esa->PassTransform(player);
 }
 
 void EnemyDetector::OnTriggerExit(tf::Collider& other) {
@@ -40,6 +45,7 @@ void EnemyDetector::OnTriggerExit(tf::Collider& other) {
         return;
     }
     if (AIController* ai = AI.get()) ai->ExitCollider(player);
+    if (EnemyShipAttack* esa = ESA.get()) esa->ExitCollider(player);
 }
 
 }  // namespace game

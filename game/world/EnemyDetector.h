@@ -1,10 +1,12 @@
 // The detection sphere of an enemy: a trigger sphere in the enemy's hierarchy that hands the
-// player to the enemy's AIController when the player enters and tells it when the player leaves.
+// player to the enemy's AIController or EnemyShipAttack when the player enters and tells them
+// when the player leaves.
 // Anything else that touches the sphere is ignored by it from then on.
 #pragma once
 
 #include "engine/core/Behaviour.h"
 #include "engine/physics/SphereCollider.h"
+#include "game/world/EnemyShipAttack.h"
 
 namespace tf {
 class TypeInfo;
@@ -17,7 +19,8 @@ class AIController;
 class EnemyDetector : public tf::Behaviour {
     TF_COMPONENT(EnemyDetector)
 public:
-    tf::Ref<AIController> AI;  // the ground enemy to inform
+    tf::Ref<AIController> AI;      // the ground enemy to inform
+    tf::Ref<EnemyShipAttack> ESA;  // the craft to inform; its range wins when both are set
 
     void Start() override;
     void OnTriggerEnter(tf::Collider& other) override;
