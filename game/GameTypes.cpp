@@ -31,9 +31,13 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerMecanimAnimationC.h"
 #include "game/world/AIController.h"
+#include "game/world/ActiveEnemyAfterTime.h"
 #include "game/world/EnemyDetector.h"
 #include "game/world/EnemyHealthBar.h"
+#include "game/world/EnemySpawn.h"
 #include "game/world/GlobalAudioPlayer.h"
+#include "game/world/NPC_Enabler.h"
+#include "game/world/Spawner.h"
 
 namespace game {
 
@@ -78,6 +82,10 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<Tutorial>();
     tf::TypeRegistry::Register<AIController>();
     tf::TypeRegistry::Register<EnemyDetector>();
+    tf::TypeRegistry::Register<ActiveEnemyAfterTime>();
+    tf::TypeRegistry::Register<Spawner>();
+    tf::TypeRegistry::Register<EnemySpawn>();
+    tf::TypeRegistry::Register<NPC_Enabler>();
     tf::TypeRegistry::Register<EnemyHealthBar>();
     // The scene's sound-effect player becomes the game's when it is made.
     GlobalAudioPlayer::Install();
