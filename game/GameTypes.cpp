@@ -31,11 +31,15 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerMecanimAnimationC.h"
 #include "game/world/AIController.h"
+#include "game/world/ActiveEnemyAfterTime.h"
 #include "game/world/EnemyDetector.h"
 #include "game/world/EnemyHealthBar.h"
 #include "game/world/EnemyShipAttack.h"
+#include "game/world/EnemySpawn.h"
 #include "game/world/ExplodeAndDestroy.h"
 #include "game/world/GlobalAudioPlayer.h"
+#include "game/world/NPC_Enabler.h"
+#include "game/world/Spawner.h"
 
 namespace game {
 
@@ -84,6 +88,10 @@ void RegisterGameTypes() {
                                             {{"NPC", VehicleType::NPC}, {"Car", VehicleType::Car}});
     tf::TypeRegistry::Register<EnemyShipAttack>();
     tf::TypeRegistry::Register<ExplodeAndDestroy>();
+    tf::TypeRegistry::Register<ActiveEnemyAfterTime>();
+    tf::TypeRegistry::Register<Spawner>();
+    tf::TypeRegistry::Register<EnemySpawn>();
+    tf::TypeRegistry::Register<NPC_Enabler>();
     tf::TypeRegistry::Register<EnemyHealthBar>();
     // The scene's sound-effect player becomes the game's when it is made.
     GlobalAudioPlayer::Install();
