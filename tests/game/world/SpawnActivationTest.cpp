@@ -20,13 +20,6 @@ namespace {
 
 constexpr float kDt = 0.125f;  // exact in binary, so intervals end on a known frame
 
-int CountNamed(const std::string& name) {
-    int n = 0;
-    for (tf::GameObject* g : tf::World::Current().objects())
-        if (g->name == name) ++n;
-    return n;
-}
-
 // --- timed activation
 
 class Activation : public GameFixture {
