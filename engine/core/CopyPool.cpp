@@ -7,25 +7,11 @@
 
 #include <algorithm>
 
+#include "engine/core/Subtree.h"
 #include "engine/core/World.h"
 
 namespace tf {
 namespace {
-
-// Pre-order walk into `out`, reusing the buffers' capacity.
-template <class G>
-void WalkInto(G& root, std::vector<const GameObject*>& out, std::vector<const GameObject*>& stack) {
-    out.clear();
-    stack.clear();
-    stack.push_back(&root);
-    while (!stack.empty()) {
-        const GameObject* g = stack.back();
-        stack.pop_back();
-        out.push_back(g);
-        const auto& ch = g->transform()->children();
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->gameObject());
-    }
-}
 
 bool AllRecyclable(const std::vector<const GameObject*>& nodes) {
     for (const GameObject* g : nodes)
@@ -60,7 +46,7 @@ GameObject* World::InstantiatePooled(const GameObject& original, const Vector3& 
         PlaceAndWake(*root, parent, position, rotation, true);
         return root;
     }
-    WalkInto(original, pools.walk, pools.stack);
+    CollectSubtree(original, pools.walk, pools.stack);
     if (!AllRecyclable(pools.walk))
         return InstantiateImpl(original, parent, position, rotation, true);
     auto* record = new detail::PooledCopy;
@@ -79,7 +65,7 @@ size_t World::PooledCopies(const GameObject& original) const {
 // The template still has the objects and components the copy was made from.
 bool World::Matches(const detail::PooledCopy& copy, const GameObject& original) {
     auto& walk = m_pools->walk;
-    WalkInto(original, walk, m_pools->stack);
+    CollectSubtree(original, walk, m_pools->stack);
     if (walk != copy.sources) return false;
     size_t k = 0;
     for (size_t i = 0; i < walk.size(); ++i) {
@@ -92,7 +78,7 @@ bool World::Matches(const detail::PooledCopy& copy, const GameObject& original) 
         if (k != copy.partEnd[i]) return false;
     }
     // The put-away copy still has the shape it was made with.
-    WalkInto(*copy.nodes.front(), walk, m_pools->stack);
+    CollectSubtree(*copy.nodes.front(), walk, m_pools->stack);
     return std::equal(walk.begin(), walk.end(), copy.nodes.begin(), copy.nodes.end());
 }
 

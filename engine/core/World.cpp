@@ -5,6 +5,7 @@
 #include "engine/core/CopyPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Remap.h"
+#include "engine/core/Subtree.h"
 
 namespace tf {
 namespace {
@@ -21,21 +22,6 @@ long LogFrame() {
 }
 double LogTime() {
     return g_current ? g_current->time() : 0.0;
-}
-
-// Pre-order list of a subtree.
-template <class G>
-std::vector<G*> Subtree(G& root) {
-    std::vector<G*> out;
-    std::vector<G*> stack{&root};
-    while (!stack.empty()) {
-        G* g = stack.back();
-        stack.pop_back();
-        out.push_back(g);
-        const auto& ch = g->transform()->children();
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->gameObject());
-    }
-    return out;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "engine/core/Log.h"
+#include "engine/core/Subtree.h"
 #include "engine/core/World.h"
 #include "engine/scene/TypeInfo.h"
 
@@ -58,19 +59,6 @@ Out ColorJson(const Color& c) {
     else
         std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", bytes[0], bytes[1], bytes[2], bytes[3]);
     return Out(buf);
-}
-
-std::vector<const GameObject*> Subtree(const GameObject& root) {
-    std::vector<const GameObject*> out;
-    std::vector<const GameObject*> stack{&root};
-    while (!stack.empty()) {
-        const GameObject* g = stack.back();
-        stack.pop_back();
-        out.push_back(g);
-        const auto& ch = g->transform()->children();
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->gameObject());
-    }
-    return out;
 }
 
 std::string PathBelow(const GameObject& g) {

@@ -15,16 +15,6 @@ namespace {
 
 class ShippedCombat : public ShippedGame {
 protected:
-    static constexpr const char* kControls = "CanvasHUD/MainControls/RobotControls";
-
-    // Career 1, past its instruction panel, the robot standing at its start.
-    void Play() {
-        OpenLevel(game::LevelType::Career, 0);
-        ASSERT_NE(GM(), nullptr);
-        Run(0.5f);
-        Tap(Hub("GameplayRoot/InstructionPanel/Ok"));
-        Run(0.5f);
-    }
     game::HealthController* Enemy(const std::string& name) {
         tf::GameObject* g = Find("LevelContent/Career1/" + name);
         return g ? g->GetComponent<game::HealthController>() : nullptr;
@@ -38,7 +28,7 @@ protected:
 };
 
 TEST_F(ShippedCombat, TheRobotShootsAnEnemyDeadAndTheLevelScoresItsReward) {
-    Play();
+    PlayCareerOne();
     game::HealthController* enemy = Enemy("EnemyRobot0");
     ASSERT_NE(enemy, nullptr);
     ASSERT_TRUE(enemy->gameObject()->activeInHierarchy());
@@ -47,7 +37,7 @@ TEST_F(ShippedCombat, TheRobotShootsAnEnemyDeadAndTheLevelScoresItsReward) {
     bool fell = false;
     for (int shot = 0; shot < 20 && !enemy->isDead; ++shot) {
         Face(*enemy->transform());
-        Tap(std::string(kControls) + "/Fire");
+        Tap(std::string(kRobotControls) + "/Fire");
         Run(0.5f);
         if (enemy->CurrentHealth < full) fell = true;
     }
@@ -62,11 +52,11 @@ TEST_F(ShippedCombat, TheRobotShootsAnEnemyDeadAndTheLevelScoresItsReward) {
 }
 
 TEST_F(ShippedCombat, AMissileAttackDarkensItsButtonWhileItCoolsAndRefills) {
-    Play();
+    PlayCareerOne();
     tf::GameObject* robot = GM()->Players[0].player.get();
     auto* pc = robot->GetComponent<game::ProjectileController>();
     ASSERT_NE(pc, nullptr);
-    const std::string button = std::string(kControls) + "/Missile";
+    const std::string button = std::string(kRobotControls) + "/Missile";
     auto* fill = Get(button + "/Fill")->GetComponent<tf::Image>();
     auto* vb = Get(button)->GetComponent<tf::VirtualButton>();
     ASSERT_TRUE(fill && vb);
@@ -90,8 +80,8 @@ TEST_F(ShippedCombat, AMissileAttackDarkensItsButtonWhileItCoolsAndRefills) {
 TEST_F(ShippedCombat, EveryPowerAttackAndEverySoundEffectPlaysCleanly) {
     for (const char* attack : {"Missile", "Power", "Power2"}) {
         SCOPED_TRACE(attack);
-        Play();
-        Tap(std::string(kControls) + "/" + attack);
+        PlayCareerOne();
+        Tap(std::string(kRobotControls) + "/" + attack);
         Run(3);
         EXPECT_EQ(log.CountAtLeast(tf::LogLevel::Warning), 0)
             << ::testing::PrintToString(log.Lines(tf::LogLevel::Warning));

@@ -16,15 +16,6 @@ namespace {
 
 class ShippedEnemies : public ShippedGame {
 protected:
-    static constexpr const char* kControls = "CanvasHUD/MainControls/RobotControls";
-
-    void Play() {
-        OpenLevel(game::LevelType::Career, 0);
-        ASSERT_NE(GM(), nullptr);
-        Run(0.5f);
-        Tap(Hub("GameplayRoot/InstructionPanel/Ok"));
-        Run(0.5f);
-    }
     std::vector<game::AIController*> Enemies() const {
         std::vector<game::AIController*> out;
         if (tf::GameObject* level = Find("LevelContent/Career1"))
@@ -42,7 +33,7 @@ protected:
 };
 
 TEST_F(ShippedEnemies, CareerOneEnemiesWanderDetectAttackAndDieFromTheRobotsShots) {
-    Play();
+    PlayCareerOne();
     ASSERT_TRUE(tf::NavMesh::current());
     const std::vector<game::AIController*> enemies = Enemies();
     ASSERT_EQ(enemies.size(), 5u);
@@ -91,7 +82,7 @@ TEST_F(ShippedEnemies, CareerOneEnemiesWanderDetectAttackAndDieFromTheRobotsShot
     float barFill = 1;
     for (int shot = 0; shot < 30 && !first->dead(); ++shot) {
         Face(*first->transform());
-        Tap(std::string(kControls) + "/Fire");
+        Tap(std::string(kRobotControls) + "/Fire");
         Run(0.4f);
         if (bar->activeSelf())
             barFill = std::min(barFill, bar->GetComponent<game::EnemyHealthBar>()->fillAmount());
@@ -114,7 +105,7 @@ TEST_F(ShippedEnemies, CareerOneEnemiesWanderDetectAttackAndDieFromTheRobotsShot
 // Five rewards of 200 make Career 1's goal: the robot walks up to each enemy in turn and shoots
 // it dead, and the level is won.
 TEST_F(ShippedEnemies, DefeatingEveryEnemyOfCareerOneWinsTheLevel) {
-    Play();
+    PlayCareerOne();
     const std::vector<game::AIController*> enemies = Enemies();
     ASSERT_EQ(enemies.size(), 5u);
     for (game::AIController* ai : enemies) {
@@ -132,7 +123,7 @@ TEST_F(ShippedEnemies, DefeatingEveryEnemyOfCareerOneWinsTheLevel) {
         Input().SetAxis("Vertical", 0);
         for (int shot = 0; shot < 40 && !ai->dead(); ++shot) {
             Face(*target->transform());
-            Tap(std::string(kControls) + "/Fire");
+            Tap(std::string(kRobotControls) + "/Fire");
             Run(0.4f);
         }
         ASSERT_TRUE(ai->dead());

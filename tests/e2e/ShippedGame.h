@@ -75,6 +75,17 @@ protected:
         Boot("MainScene");
     }
 
+    // The robot form's touch controls in the gameplay HUD.
+    static constexpr const char* kRobotControls = "CanvasHUD/MainControls/RobotControls";
+    // Career 1, past its instruction panel, the robot standing at its start.
+    void PlayCareerOne() {
+        OpenLevel(game::LevelType::Career, 0);
+        ASSERT_NE(GM(), nullptr);
+        Run(0.5f);
+        Tap(Hub("GameplayRoot/InstructionPanel/Ok"));
+        Run(0.5f);
+    }
+
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) world->Step(kStep);
     }
