@@ -30,6 +30,7 @@
 #include "game/player/GenericPlayerController.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerMecanimAnimationC.h"
+#include "game/player/RotateCameraAround.h"
 #include "game/world/AIController.h"
 #include "game/world/ActiveEnemyAfterTime.h"
 #include "game/world/EnemyDetector.h"
@@ -76,6 +77,7 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<GenericPlayerController>();
     tf::TypeRegistry::Register<PlayerMecanimAnimationC>();
     tf::TypeRegistry::Register<PlayerController>();
+    tf::TypeRegistry::Register<RotateCameraAround>();
     tf::TypeRegistry::Register<Loading>();
     tf::TypeRegistry::Register<loadingPanel>();
     tf::TypeRegistry::Register<MyLevelSelection>();
