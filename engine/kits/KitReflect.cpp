@@ -7,12 +7,14 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/kits/BasicBehaviour.h"
+#include "engine/kits/BehaviourSwitch.h"
 #include "engine/kits/CharacterMotor.h"
 #include "engine/kits/CityGenerator.h"
 #include "engine/kits/EngineAssets.h"
 #include "engine/kits/HeroModels.h"
 #include "engine/kits/LanguageButton.h"
 #include "engine/kits/Minimap.h"
+#include "engine/kits/NavWanderer.h"
 #include "engine/kits/ObjectActivator.h"
 #include "engine/kits/OnScreenBridge.h"
 #include "engine/kits/OrbitCameraRig.h"
@@ -93,6 +95,8 @@ void RegisterKitTypes() {
         TypeRegistry::Register<Projectile>();
         // small scene helpers
         TypeRegistry::Register<ObjectActivator>();
+        TypeRegistry::Register<BehaviourSwitch>();
+        TypeRegistry::Register<NavWanderer>();
         TypeRegistry::Register<LanguageButton>();
         // generators
         TypeRegistry::Register<CityGenerator>();
