@@ -53,9 +53,17 @@ bool NavWanderer::Acceptable(const Vector3& p) const {
 bool NavWanderer::PickGoal() {
     const Vector3 from = transform()->position();
     for (int i = 0; i < maxTries; ++i) {
-        const Vector2 r = Random::insideUnitCircle() * radius;
+        Vector3 offset;
+        if (city) {
+            // Straight along a street: the drive only turns where streets cross.
+            const float d = Random::Range(-radius, radius);
+            offset = Random::value() < 0.5f ? Vector3(d, 0, 0) : Vector3(0, 0, d);
+        } else {
+            const Vector2 r = Random::insideUnitCircle() * radius;
+            offset = Vector3(r.x, 0, r.y);
+        }
         NavMeshHit hit;
-        if (!NavMesh::SamplePosition(from + Vector3(r.x, 0, r.y), hit, 4)) continue;
+        if (!NavMesh::SamplePosition(from + offset, hit, 4)) continue;
         if (!Acceptable(hit.position)) continue;
         NavMeshPath path;
         if (!NavMesh::CalculatePath(from, hit.position, m_agent->areaMask, path) ||

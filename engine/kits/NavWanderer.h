@@ -1,6 +1,7 @@
 // Drives the navigation agent on its object from one random reachable point to the next, with a
-// short rest at each: traffic that roams without routes. Given a city, it only picks points well
-// inside the city's streets, so what it drives stays on the roads.
+// short rest at each: traffic that roams without routes. Given a city, each goal lies straight
+// along the street the agent is on and well inside the streets, so what it drives keeps to the
+// roads and turns only where streets cross.
 #pragma once
 
 #include "engine/core/Behaviour.h"

@@ -169,3 +169,174 @@ def career1_enemies():
 def enemy_materials():
     return {"EnemyBarBack": {"color": "#1C1C20", "lit": False},
             "EnemyBarFill": {"color": "#E8302A", "lit": False}}
+
+
+# --- enemy craft and enemy cars ---------------------------------------------------------------
+
+def _part(name, mesh, pos, scale, material, rot=None, children=None, id=None):
+    p = {"name": name, "transform": {"position": pos, "scale": scale},
+         "components": [{"type": "MeshFilter", "mesh": mesh},
+                        {"type": "MeshRenderer", "materials": [material]}]}
+    if rot:
+        p["transform"]["rotation"] = rot
+    if children:
+        p["children"] = children
+    if id:
+        p["id"] = id
+    return p
+
+
+def _blast(eid):
+    """The wreck's explosion: a burst of fire, then flames and smoke that last until removal."""
+    from build_combat import EXPLOSION, particles
+    return {"name": "Explosion", "id": eid + "Blast", "active": False,
+            "components": [EXPLOSION],
+            "children": [
+                {"name": "Fire", "components": [particles(6, 0.7, 45, 1.1, "#FFB040E0",
+                                                          "#FF300000", speed=2.5, cone=20,
+                                                          loop=True, radius=0.6)]},
+                {"name": "Smoke", "components": [particles(6, 1.8, 25, 1.4, "#303034C0",
+                                                           "#10101000", speed=3, cone=15,
+                                                           loop=True, end_size=3, radius=0.5)]}]}
+
+
+def _gun(eid, at, barrel):
+    """The turning gun: a red mount with a barrel and the muzzle its shots leave from."""
+    return {"name": "Shooter", "id": eid + "Gun", "transform": {"position": at},
+            "components": [{"type": "MeshFilter", "mesh": "box"},
+                           {"type": "MeshRenderer", "materials": ["EnemyRed"]}],
+            "children": [_part("Barrel", "box", [0, 0, barrel / 2], [0.18, 0.18, barrel],
+                               "EnemyHull"),
+                         {"name": "Muzzle", "transform": {"position": [0, 0, barrel + 0.1]}}]}
+
+
+def _vehicle_enemy(eid, name, vehicle, transform, kind_components, model, collider, health,
+                   reward, detect, delay, bar_height, extra_children=(), stops=()):
+    """What craft and cars share: body, health, attacks, explosion, removal and a health bar.
+    At its death the health calls KillEnemy and switches off whatever moved it (`stops`)."""
+    me = "#" + eid
+    on_dead = [(me, "EnemyShipAttack", "KillEnemy")]
+    if stops:
+        on_dead.append((me, "BehaviourSwitch", "Disable"))
+    comps = kind_components + [
+        {"type": "Rigidbody", "isKinematic": True, "mass": collider["mass"]},
+        {"type": "BoxCollider", "size": collider["size"], "center": collider["center"]},
+        {"type": "AudioSource", "spatialBlend": 1, "outputGroup": "Sound"},
+        {"type": "HealthController", "MaxHealth": health, "RewardPoints": reward,
+         "OnDead": calls(*on_dead), "HealthCanvas": me + "Bar"},
+        {"type": "EnemyShipAttack", "Vehicle": vehicle,
+         "DetectRange": detect, "Shooter": me + "Gun", "RoboSounds": ["alert"],
+         "Attacks": [{"shotTemplate": "#enemyBolt", "spawnPoints": [me + "Gun/Muzzle"],
+                      "attackDelay": delay}]},
+        {"type": "ExplodeAndDestroy", "ExplossionEffect": me + "Blast",
+         "Force": collider["force"], "DestroyTime": 5, "DestroyedMat": "EnemyBurnt",
+         "Skin": me + "Hull"},
+        {"type": "VehicleRemoval"}]
+    if stops:
+        comps.append({"type": "BehaviourSwitch", "behaviours": list(stops)})
+    bar = health_bar(eid, bar_height)
+    bar["transform"]["scale"] = 2.2
+    return {"name": name, "id": eid, "tag": "Enemy", "transform": transform, "components": comps,
+            "children": [model,
+                         {"name": "Detector", "components": [
+                             {"type": "SphereCollider", "radius": detect, "isTrigger": True},
+                             {"type": "EnemyDetector", "ESA": me}]},
+                         bar, _blast(eid)] + list(extra_children)}
+
+
+# A craft circles its centre with the centre ahead of it, so it travels sideways: the model is
+# turned a quarter to the left inside its object to fly nose first, banked into the turn.
+CRAFT_MODEL_TURN = [0, -90, -14]
+CRAFT = {"health": 120, "reward": 300, "detect": 40, "delay": 2.2, "span": 5.4}
+
+
+def craft_model(eid):
+    hull = _part("Hull", "roundedbox", [0, 0, 0], [1.3, 0.8, 4.4], "EnemyHull", id=eid + "Hull")
+    return {"name": "Model", "transform": {"rotation": CRAFT_MODEL_TURN}, "children": [
+        hull,
+        _part("Nose", "sphere", [0, 0, 2.2], [1.0, 0.66, 1.5], "EnemyRed"),
+        _part("Canopy", "sphere", [0, 0.42, 0.9], [0.7, 0.45, 1.2], "EnemyGlow"),
+        _part("Wings", "box", [0, -0.05, -0.3], [CRAFT["span"], 0.14, 1.7], "EnemyHull"),
+        _part("WingTipL", "box", [-CRAFT["span"] / 2, 0.05, -0.4], [0.25, 0.3, 1.4], "EnemyRed"),
+        _part("WingTipR", "box", [CRAFT["span"] / 2, 0.05, -0.4], [0.25, 0.3, 1.4], "EnemyRed"),
+        _part("TailFin", "box", [0, 0.65, -1.85], [0.14, 1.1, 1.0], "EnemyRed"),
+        _part("TailWing", "box", [0, 0.1, -1.95], [2.0, 0.1, 0.7], "EnemyHull"),
+        _part("EngineL", "cylinder", [-0.45, -0.05, -2.25], [0.45, 0.12, 0.45], "EnemyGlow",
+              rot=[90, 0, 0]),
+        _part("EngineR", "cylinder", [0.45, -0.05, -2.25], [0.45, 0.12, 0.45], "EnemyGlow",
+              rot=[90, 0, 0]),
+        _gun(eid, [0, -0.6, 0.8], 1.3)]}
+
+
+def craft(i, center, height, radius, speed, phase):
+    """An enemy craft circling `center` (x, z) at `height`, starting at `phase` degrees around
+    it; returns the craft and the centre it looks at."""
+    import math
+    eid = "craft%d" % i
+    cx, cz = center
+    a = math.radians(phase)
+    pos = [round(cx + radius * math.sin(a), 3), height, round(cz + radius * math.cos(a), 3)]
+    focus = {"name": "Craft%dCircle" % i, "id": eid + "Circle",
+             "transform": {"position": [cx, height, cz]}}
+    body = _vehicle_enemy(
+        eid, "EnemyCraft%d" % i, "NPC", {"position": pos},
+        [{"type": "RotateCameraAround", "ObjectLookAt": "#%sCircle" % eid, "speed": speed}],
+        craft_model(eid),
+        {"size": [4.6, 1.3, CRAFT["span"]], "center": [0, 0, 0], "mass": 400, "force": 0},
+        CRAFT["health"], CRAFT["reward"], CRAFT["detect"], CRAFT["delay"], 0.6,
+        stops=["RotateCameraAround"])
+    return body, focus
+
+
+CAR = {"health": 150, "reward": 400, "detect": 35, "delay": 1.6, "speed": 7}
+
+
+def car_model(eid):
+    wheels = []
+    for n, x, z in (("FL", -1.1, 1.5), ("FR", 1.1, 1.5), ("BL", -1.1, -1.5), ("BR", 1.1, -1.5)):
+        wheels.append(_part("Wheel" + n, "cylinder", [x, 0.42, z], [0.84, 0.3, 0.84],
+                            "EnemyTyre", rot=[0, 0, 90]))
+    return {"name": "Model", "children": wheels + [
+        _part("Hull", "roundedbox", [0, 0.85, 0], [2.2, 0.8, 4.6], "EnemyHull", id=eid + "Hull"),
+        _part("Cabin", "roundedbox", [0, 1.55, -0.35], [1.9, 0.65, 2.3], "EnemyHull"),
+        _part("Windscreen", "box", [0, 1.55, 0.82], [1.7, 0.45, 0.06], "EnemyGlow"),
+        _part("StripeL", "box", [-1.11, 0.95, 0], [0.04, 0.22, 4.0], "EnemyRed"),
+        _part("StripeR", "box", [1.11, 0.95, 0], [0.04, 0.22, 4.0], "EnemyRed"),
+        _part("Bumper", "box", [0, 0.6, 2.32], [2.1, 0.3, 0.12], "EnemyRed"),
+        _part("LampL", "box", [-0.7, 0.9, 2.31], [0.4, 0.16, 0.06], "EnemyGlow"),
+        _part("LampR", "box", [0.7, 0.9, 2.31], [0.4, 0.16, 0.06], "EnemyGlow"),
+        _gun(eid, [0, 2.05, -0.3], 1.6)]}
+
+
+def target_arrow(eid):
+    """The red marker that floats over an enemy car, shown by the car itself."""
+    return {"name": "TargetArrow", "id": eid + "Arrow", "active": False,
+            "transform": {"position": [0, 4.2, 0], "rotation": [180, 0, 0]},
+            "components": [{"type": "MeshFilter", "mesh": "cone"},
+                           {"type": "MeshRenderer", "materials": ["EnemyGlow"]}]}
+
+
+def car(i, x, z, yaw=0, city="/City"):
+    """An enemy car with a roof gun that roams the streets of `city`."""
+    eid = "car%d" % i
+    c = _vehicle_enemy(
+        eid, "EnemyCar%d" % i, "Car", {"position": [x, 0, z], "rotation": [0, yaw, 0]},
+        [{"type": "NavMeshAgent", "radius": 1.3, "height": 2.2, "speed": CAR["speed"],
+          "acceleration": 12, "angularSpeed": 180},
+         {"type": "NavWanderer", "radius": 45, "restTime": 1.5, "city": city}],
+        car_model(eid),
+        {"size": [2.3, 1.6, 4.7], "center": [0, 1.0, 0], "mass": 900, "force": 120000},
+        CAR["health"], CAR["reward"], CAR["detect"], CAR["delay"], 2.3,
+        extra_children=[target_arrow(eid)], stops=["NavWanderer", "NavMeshAgent"])
+    for comp in c["components"]:
+        if comp["type"] == "EnemyShipAttack":
+            comp["TargetArrow"] = "#%sArrow" % eid
+    return c
+
+
+def vehicle_enemy_materials():
+    return {"EnemyHull": {"color": "#3A3C42"},
+            "EnemyRed": {"color": "#C8262A"},
+            "EnemyGlow": {"color": "#FF5A3C", "emission": "#FF3A20", "lit": False},
+            "EnemyTyre": {"color": "#1A1A1C"},
+            "EnemyBurnt": {"color": "#17130F"}}

@@ -4,6 +4,7 @@ the scene, and the level catalogue (5 Career, 3 Transport and 1 Survival level).
 from build_combat import (attack_buttons, attack_children, attack_components, career1_children,
                           sound_player, templates)
 from build_frontend import music as music_loop
+from build_levels import level_children, templates as level_templates
 from build_looks import player_data
 from ui import ACCENT, ACTIVATOR, GOLD, button, calls, image, obj, panel, rect, show, text
 
@@ -82,6 +83,10 @@ def level_objects(starts):
         contents.append({"name": "Transport%d" % (i + 1), "id": "lvlT%d" % i, "active": False})
     for i in range(len(SURVIVAL)):
         contents.append({"name": "Survival%d" % (i + 1), "id": "lvlS%d" % i, "active": False})
+    filled = level_children()
+    for c in contents:
+        if c["name"] in filled:
+            c["children"] = filled[c["name"]]
     return [{"name": "StartPoints", "children": children},
             {"name": "LevelContent", "children": contents}]
 
@@ -239,6 +244,7 @@ def main_scene():
                  ("#relay", "HubRelay", "ActivateLevelContent"), show("#traffic"),
                  show("#pauseBtn"))}]}
     music = music_loop("music_play")
+    tmpl = templates()
     return {"objects": [
         {"name": "Sun", "transform": {"rotation": [50, -40, 0]},
          "components": [{"type": "Light", "intensity": 1.1}]},
@@ -262,5 +268,5 @@ def main_scene():
         {"name": "Traffic", "id": "traffic", "active": False,
          "components": [{"type": "TrafficManager"}, {"type": "TrafficSpawner"}, ACTIVATOR]},
         {"name": "Minimap", "id": "map", "components": [{"type": "Minimap"}]},
-        relay, music, sound_player(), templates(),
+        relay, music, sound_player(), dict(tmpl, children=tmpl["children"] + level_templates()),
     ] + hud() + level_objects(starts) + cutscenes}

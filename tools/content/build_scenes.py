@@ -20,7 +20,8 @@ from build_frontend import level_selection_scene, loading_scene, music  # noqa: 
 from terms import TERMS  # noqa: E402
 from build_looks import materials, textures  # noqa: E402
 from build_combat import add_attack_states, attack_clips  # noqa: E402
-from build_enemies import attack_clip, controller, enemy_materials  # noqa: E402
+from build_enemies import (attack_clip, controller, enemy_materials,  # noqa: E402
+                           vehicle_enemy_materials)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -125,7 +126,7 @@ if __name__ == "__main__":
         write("textures/%s.json" % name, data)
     for name, data in materials().items():
         write("materials/%s.json" % name, data)
-    for name, data in enemy_materials().items():
+    for name, data in list(enemy_materials().items()) + list(vehicle_enemy_materials().items()):
         write("materials/%s.json" % name, data)
     write_attack_animations()
     write_enemy_animations()

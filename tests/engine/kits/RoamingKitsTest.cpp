@@ -2,6 +2,9 @@
 // from goal to goal, and scene bindings that switch named behaviours off and on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -55,7 +58,7 @@ protected:
     }
 };
 
-TEST_F(Roaming, ACarRoamsFromGoalToGoalWellInsideTheStreetsRestingAtEach) {
+TEST_F(Roaming, ACarRoamsStraightAlongTheStreetsFromGoalToGoalRestingAtEach) {
     Random::InitState(11);
     BuildTown();
     // The crossing next to the town's centre.
@@ -73,19 +76,24 @@ TEST_F(Roaming, ACarRoamsFromGoalToGoalWellInsideTheStreetsRestingAtEach) {
     std::vector<float> reach;  // each goal's distance from where the car chose it
     float travelled = 0;
     Vector3 last = car->transform()->position();
-    int restingFrames = 0;
+    int restingFrames = 0, offRoad = 0;
     for (int i = 0; i < int(60 / kStep); ++i) {
         world.Step(kStep);
         const Vector3 p = car->transform()->position();
+        // It keeps to the road all the way, not only at its goals.
+        if (!city->IsOnStreet(p)) ++offRoad;
         travelled += glm::distance(p, last);
         last = p;
         if (!car->hasGoal()) ++restingFrames;
         if (car->hasGoal() && (goals.empty() || goals.back() != car->goal())) {
+            // Straight ahead or across: one coordinate stays.
+            EXPECT_LT(std::min(std::abs(car->goal().x - p.x), std::abs(car->goal().z - p.z)), 1);
             goals.push_back(car->goal());
             reach.push_back(glm::distance(car->goal(), p));
         }
     }
     EXPECT_GE(goals.size(), 4u);
+    EXPECT_EQ(offRoad, 0);
     EXPECT_GT(travelled, 150);
     EXPECT_GT(restingFrames, 2 * int(1 / kStep));
     for (float r : reach) EXPECT_LE(r, car->radius + 4);
