@@ -245,14 +245,17 @@ def _vehicle_enemy(eid, name, vehicle, transform, kind_components, model, collid
 
 
 # A craft circles its centre with the centre ahead of it, so it travels sideways: the model is
-# turned a quarter to the left inside its object to fly nose first, banked into the turn.
-CRAFT_MODEL_TURN = [0, -90, -14]
+# turned a quarter inside its object to fly nose first (to the left for a clockwise circle seen
+# from above, a positive speed), banked into the turn.
+def craft_model_turn(speed):
+    return [0, -90, -14] if speed > 0 else [0, 90, 14]
+
 CRAFT = {"health": 120, "reward": 300, "detect": 40, "delay": 2.2, "span": 5.4}
 
 
-def craft_model(eid):
+def craft_model(eid, speed):
     hull = _part("Hull", "roundedbox", [0, 0, 0], [1.3, 0.8, 4.4], "EnemyHull", id=eid + "Hull")
-    return {"name": "Model", "transform": {"rotation": CRAFT_MODEL_TURN}, "children": [
+    return {"name": "Model", "transform": {"rotation": craft_model_turn(speed)}, "children": [
         hull,
         _part("Nose", "sphere", [0, 0, 2.2], [1.0, 0.66, 1.5], "EnemyRed"),
         _part("Canopy", "sphere", [0, 0.42, 0.9], [0.7, 0.45, 1.2], "EnemyGlow"),
@@ -265,7 +268,7 @@ def craft_model(eid):
               rot=[90, 0, 0]),
         _part("EngineR", "cylinder", [0.45, -0.05, -2.25], [0.45, 0.12, 0.45], "EnemyGlow",
               rot=[90, 0, 0]),
-        _gun(eid, [0, -0.6, 0.8], 1.3)]}
+        _gun(eid, [0, -0.95, 0.8], 1.3)]}
 
 
 def craft(i, center, height, radius, speed, phase):
@@ -281,7 +284,7 @@ def craft(i, center, height, radius, speed, phase):
     body = _vehicle_enemy(
         eid, "EnemyCraft%d" % i, "NPC", {"position": pos},
         [{"type": "RotateCameraAround", "ObjectLookAt": "#%sCircle" % eid, "speed": speed}],
-        craft_model(eid),
+        craft_model(eid, speed),
         {"size": [4.6, 1.3, CRAFT["span"]], "center": [0, 0, 0], "mass": 400, "force": 0},
         CRAFT["health"], CRAFT["reward"], CRAFT["detect"], CRAFT["delay"], 0.6,
         stops=["RotateCameraAround"])
