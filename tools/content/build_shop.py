@@ -83,11 +83,10 @@ def dialog(name, id, title, body, yes, no):
 def character_screen():
     top = image("TopBar", "#10151CC0", anchor=(0.5, 1), pivot=(0.5, 1), size=(1920, 200),
                 pos=(0, 0), raycast=False)
-    coins = obj("CoinsBox", [rect(anchor=(1, 1), size=(420, 130), pos=(-60, -35))], [
-        text("Label", "Result/Coins", pos=(0, 35), size=(420, 50), font=34),
-        text("Coins", literal="0", pos=(0, -22), size=(420, 80), font=60, color=GOLD,
-             id="charCoins"),
-    ])
+    coins = [text("CoinsLabel", "Result/Coins", anchor=(1, 1), pos=(-60, -35), size=(420, 50),
+                  font=34),
+             text("Coins", literal="0", anchor=(1, 1), pos=(-60, -85), size=(420, 80), font=60,
+                  color=GOLD, id="charCoins")]
     price = image("PricePanel", "#10151CD0", anchor=(0.5, 0), size=(520, 130), pos=(0, 115),
                   id="pricePanel", raycast=False, children=[
                       text("Label", "Shop/Price", pos=(-140, 0), size=(240, 80), font=40,
@@ -110,7 +109,7 @@ def character_screen():
         stage(),
         top,
         text("Title", "Menu/Character", anchor=(0.5, 1), pos=(0, -45), size=(900, 110), font=80),
-        coins,
+    ] + coins + [
         # Browsing flanks the price, in the row of the buttons, clear of the forms.
         button("Previous", None, calls(click(), shop_call("PreviousPlayer")), anchor=(0.5, 0),
                pos=(-355, 115), size=(150, 130), literal="<", font=80),
