@@ -5,6 +5,7 @@
 #include "engine/kits/HeroModels.h"
 #include "engine/kits/MaterialLibrary.h"
 #include "engine/scene/AssetRef.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdsSequence.h"
 #include "tests/e2e/ShippedGame.h"
@@ -55,6 +56,34 @@ TEST_F(ShippedShop, TheScreenShowsTheBalanceTheLevelSelectionShows) {
     Tap(Hub("MainMenuRoot/Buttons/Play"));
     ASSERT_EQ(Scene(), "LevelSelection");
     EXPECT_EQ(TextAt("Canvas/Score"), "5000");
+}
+
+TEST_F(ShippedShop, ItsButtonsAreTouchSizedAndKeepApart) {
+    BootMenu(0, true);
+    OpenShop();
+    auto rectOf = [&](const std::string& path) {
+        const tf::GameObject* g = Get(path);
+        const auto* rt = g ? g->GetComponent<tf::RectTransform>() : nullptr;
+        return rt ? rt->screenRect() : tf::Rect{};
+    };
+    auto overlap = [](const tf::Rect& a, const tf::Rect& b) {
+        return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+    };
+    // The buy and play buttons share one place: a look shows one of them.
+    const std::vector<std::string> row = {"Home", "Previous", "PricePanel", "Next", "Buy"};
+    for (const char* p :
+         {"Home", "Previous", "Next", "Buy", "Play", "BuyPnl/Dialog/Yes", "BuyPnl/Dialog/No",
+          "WatchVideoPanel/Dialog/Yes", "WatchVideoPanel/Dialog/No"}) {
+        const tf::Rect r = rectOf(Shop(p));
+        EXPECT_GE(r.width, 96) << p;
+        EXPECT_GE(r.height, 96) << p;
+    }
+    for (size_t i = 0; i < row.size(); ++i)
+        for (size_t j = i + 1; j < row.size(); ++j)
+            EXPECT_FALSE(overlap(rectOf(Shop(row[i])), rectOf(Shop(row[j]))))
+                << row[i] << " and " << row[j];
+    EXPECT_EQ(rectOf(Shop("Buy")), rectOf(Shop("Play")));
+    EXPECT_FALSE(overlap(rectOf(Shop("Coins")), rectOf(Shop("Title"))));
 }
 
 TEST_F(ShippedShop, ShortOfCoinsTheVideoOfferPaysAThousandAndTheLookIsOfferedAgain) {
