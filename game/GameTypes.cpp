@@ -19,6 +19,7 @@
 #include "game/frontend/LevelButton.h"
 #include "game/frontend/Loading.h"
 #include "game/frontend/MyLevelSelection.h"
+#include "game/frontend/Turntable.h"
 #include "game/frontend/Tutorial.h"
 #include "game/frontend/UIManager.h"
 #include "game/frontend/loadingPanel.h"
@@ -59,6 +60,7 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<AdsSequence>();
     tf::TypeRegistry::Register<FbAnalytics>();
     tf::TypeRegistry::Register<CharacterSelection>();
+    tf::TypeRegistry::Register<Turntable>();
     tf::TypeRegistry::Register<UIManager>();
     tf::TypeRegistry::Register<CutSceneManager>();
     tf::TypeRegistry::Register<GameManager>();

@@ -1,5 +1,6 @@
 """The persistent UI hub: main menu, character screen and gameplay HUD with its panels."""
 
+from build_shop import character_screen
 from ui import (ACCENT, ACTIVATOR, GOLD, PANEL, WHITE, button, calls, image, obj, panel, rect,
                 show, stretch_root, text)
 
@@ -97,22 +98,6 @@ def slider(name, method, pos, id):
                [obj("Fill", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
                              {"type": "Image", "color": ACCENT, "raycastTarget": False}],
                     id=id + "Fill")], id=id)
-
-
-def character_screen():
-    root = stretch_root("CharacterRoot", [
-        image("Backdrop", "#10151CCC", stretch=(0, 0, 1, 1), size=(0, 0)),
-        text("Title", "Menu/Character", anchor=(0.5, 1), pos=(0, -120), font=80),
-        text("Coins", literal="0", anchor=(1, 1), pos=(-220, -120), size=(360, 90), font=54,
-             color=GOLD, id="charCoins"),
-        button("Back", "Menu/Back",
-               calls(hub_call("ButtonSound"), show("#characters", False), show("#mainMenu")),
-               anchor=(0, 0), pos=(240, 110), size=(340, 110)),
-        button("PlayFromCharacter", "Menu/Play", calls(hub_call("MM_PlayLevel")), anchor=(1, 0),
-               pos=(-260, 110), size=(380, 120)),
-    ], id="characters", active=False)
-    root["components"].append(ACTIVATOR)
-    return root
 
 
 def bar(name, color, pos, id):

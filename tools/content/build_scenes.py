@@ -18,6 +18,7 @@ from build_hub import hub_template  # noqa: E402
 from build_gameplay import main_scene  # noqa: E402
 from build_frontend import level_selection_scene, loading_scene, music  # noqa: E402
 from terms import TERMS  # noqa: E402
+from build_shop import TERMS as SHOP_TERMS  # noqa: E402
 from build_looks import materials, textures  # noqa: E402
 from build_combat import add_attack_states, attack_clips  # noqa: E402
 from build_enemies import (attack_clip, controller, enemy_materials,  # noqa: E402
@@ -110,6 +111,7 @@ def merge_terms():
         with open(path, encoding="utf-8") as f:
             table = json.load(f)
         table["terms"].update(terms)
+        table["terms"].update(SHOP_TERMS[code])
         with open(path, "w", encoding="utf-8") as f:
             json.dump(table, f, indent=2, ensure_ascii=False)
             f.write("\n")

@@ -1,5 +1,6 @@
 // Plays the game's screens offscreen and writes a screenshot of each: main menu (first launch,
-// consent, settings), level selection, loading, the gameplay HUD, the success panel and the next
+// consent, settings), the character screen (a look for sale, the confirmation and the coins
+// video offer), level selection, loading, the gameplay HUD, the success panel and the next
 // level's opening cut scene. For looking at
 // the game on a machine without a display:
 //
@@ -124,6 +125,20 @@ int main(int argc, char** argv) {
         tf::PlayerPrefs::SetInt("Tutorial", 1);  // the tutorial has its own shot below
         t.Run(1);
         t.Shot("2-main-menu");
+        const std::string shop = "UIManager/HubCanvas/CharacterRoot/";
+        t.Tap(menu + "Buttons/Character");
+        t.Run(1);
+        t.Shot("2-character");
+        t.Tap(shop + "Next");
+        t.Run(1);
+        t.Shot("2-character-look-for-sale");
+        t.Tap(shop + "Buy");
+        t.Shot("2-character-confirm");
+        t.Tap(shop + "BuyPnl/Dialog/Yes");
+        t.Shot("2-character-video-offer");
+        t.Tap(shop + "WatchVideoPanel/Dialog/No");
+        t.Tap(shop + "Home");
+        t.Run(1);
         t.Tap(menu + "Buttons/Play");
         t.Tap("Canvas/Career");
         t.Run(0.5f);
