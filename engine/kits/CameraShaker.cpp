@@ -56,8 +56,7 @@ void CameraShaker::LateUpdate() {
         return;
     }
     const Vector3 rest = m_camera->position() - m_appliedPosition;
-    const float strength =
-        magnitude * IntensityAt(m_elapsed / duration) * DistanceFactor(rest);
+    const float strength = magnitude * IntensityAt(m_elapsed / duration) * DistanceFactor(rest);
     Vector3 line = transform()->position() - rest;
     const float length = glm::length(line);
     line = length > 1e-4f ? line / length : m_camera->forward();

@@ -25,12 +25,13 @@ class TypeInfo;
 class CameraShaker : public Behaviour {
     TF_COMPONENT(CameraShaker)
 public:
-    Ref<Transform> cameraTransform;  // the camera shaken; empty: the main camera when a shake starts
-    float duration = 2;              // seconds of game time
-    float speed = 22;                // oscillations per second of the noise
-    float magnitude = 1;             // overall strength
-    float distanceFalloff = 100;     // no shake at this distance from the shaker or beyond
-    float rotationDamping = 2;       // higher: slower and smaller rotation jitter
+    Ref<Transform>
+        cameraTransform;          // the camera shaken; empty: the main camera when a shake starts
+    float duration = 2;           // seconds of game time
+    float speed = 22;             // oscillations per second of the noise
+    float magnitude = 1;          // overall strength
+    float distanceFalloff = 100;  // no shake at this distance from the shaker or beyond
+    float rotationDamping = 2;    // higher: slower and smaller rotation jitter
     // Strength over the shake: (normalised time 0..1, factor) keys in time order, eased between.
     std::vector<Vector2> intensity{{0, 1}, {1, 0}};
     int seed = 1;

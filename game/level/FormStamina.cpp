@@ -2,8 +2,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
-#include "engine/kits/CharacterMotor.h"
 #include "engine/kits/BasicBehaviour.h"
+#include "engine/kits/CharacterMotor.h"
 #include "engine/scene/TypeInfo.h"
 
 namespace game {
@@ -31,7 +31,8 @@ StaminaSlot FlightStamina(tf::GameObject* form) {
         if (dynamic_cast<tf::BasicBehaviour*>(c.get())) continue;
         const tf::TypeInfo* type = tf::TypeRegistry::Find(c->GetTypeName());
         if (!type) continue;
-        StaminaSlot s{FloatField(*type, c.get(), "Stamina"), FloatField(*type, c.get(), "maxStamina")};
+        StaminaSlot s{FloatField(*type, c.get(), "Stamina"),
+                      FloatField(*type, c.get(), "maxStamina")};
         if (s) return s;
     }
     return {};

@@ -213,7 +213,8 @@ void GameManager::ReadyPlayer(int) {
         }
 }
 
-// --- switching forms ------------------------------------------------------------------------------
+// --- switching forms
+// ------------------------------------------------------------------------------
 
 void GameManager::ActivePlayer(int NewPlayer) {
     if (NewPlayer < 0 || size_t(NewPlayer) >= Players.size()) {
@@ -222,9 +223,9 @@ void GameManager::ActivePlayer(int NewPlayer) {
     }
     const bool ending = levelUpInProgress || levelFailInProgress;
     ::game::Players& next = Players[size_t(NewPlayer)];
-    tf::GameObject* oldForm =
-        C_Player >= 0 && size_t(C_Player) < Players.size() ? Players[size_t(C_Player)].player.get()
-                                                            : nullptr;
+    tf::GameObject* oldForm = C_Player >= 0 && size_t(C_Player) < Players.size()
+                                  ? Players[size_t(C_Player)].player.get()
+                                  : nullptr;
     MainCamera = next.PlayerCam;
     if (MainCamera) MainCamera->SetActive(true);
     for (::game::Players& p : Players) {

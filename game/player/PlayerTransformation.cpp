@@ -76,11 +76,12 @@ void PlayerTransformation::TransformPlayer(int ToPlayer) {
     if (Switcher) Switcher->SetActive(true);
     if (UIManager* ui = UIManager::ins.get(); ui && ui->rootGameplay)
         ui->rootGameplay->SetActive(false);
-    tf::Transform* old = size_t(OldPlayer) < MainPlayers.size() ? MainPlayers[size_t(OldPlayer)].get()
-                                                               : nullptr;
+    tf::Transform* old =
+        size_t(OldPlayer) < MainPlayers.size() ? MainPlayers[size_t(OldPlayer)].get() : nullptr;
     if (old) {
         old->gameObject()->SetActive(false);
-        if (Switcher) Switcher->transform()->SetPositionAndRotation(old->position(), old->rotation());
+        if (Switcher)
+            Switcher->transform()->SetPositionAndRotation(old->position(), old->rotation());
     }
 
     CurrentTransformation = transition->gameObject();

@@ -168,8 +168,7 @@ struct EndingCase {
     bool levelUp, levelFail;
 };
 
-class FormSwitchAtLevelEnd : public FormSwitch, public ::testing::WithParamInterface<EndingCase> {
-};
+class FormSwitchAtLevelEnd : public FormSwitch, public ::testing::WithParamInterface<EndingCase> {};
 
 TEST_P(FormSwitchAtLevelEnd, NeitherShowsTheHudNorTheControls) {
     Begin();
@@ -245,8 +244,10 @@ TEST(AttackDisabled, SubscribingFromManyThreadsAtOnceLosesNoHandler) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([] {
             std::vector<tf::SubscriptionId> ids;
-            for (int i = 0; i < kEach; ++i) ids.push_back(GameManager::OnAttackDisabled.Subscribe([] {}));
-            for (int i = 0; i < kEach / 2; ++i) GameManager::OnAttackDisabled.Unsubscribe(ids[size_t(i)]);
+            for (int i = 0; i < kEach; ++i)
+                ids.push_back(GameManager::OnAttackDisabled.Subscribe([] {}));
+            for (int i = 0; i < kEach / 2; ++i)
+                GameManager::OnAttackDisabled.Unsubscribe(ids[size_t(i)]);
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(GameManager::OnAttackDisabled.count(), size_t(kThreads * kEach / 2));

@@ -45,10 +45,9 @@ protected:
         pt = holder->AddComponent<PlayerTransformation>();
         switcher = tf::GameObject::Create("Switcher");
         switcher->SetActive(false);
-        tf::Ref<tf::Transform>* slots[3][3] = {
-            {nullptr, &pt->RoboToVehicle, &pt->RoboToAnimal},
-            {&pt->VehicleToRobo, nullptr, &pt->VehicleToAnimal},
-            {&pt->AnimalToRobo, &pt->AnimalToVehicle, nullptr}};
+        tf::Ref<tf::Transform>* slots[3][3] = {{nullptr, &pt->RoboToVehicle, &pt->RoboToAnimal},
+                                               {&pt->VehicleToRobo, nullptr, &pt->VehicleToAnimal},
+                                               {&pt->AnimalToRobo, &pt->AnimalToVehicle, nullptr}};
         for (int a = 0; a < 3; ++a)
             for (int b = 0; b < 3; ++b) {
                 if (a == b) continue;
@@ -74,9 +73,7 @@ protected:
         gm->ActivePlayer(form);
         Step();
     }
-    void Finish() {
-        pt->currentTransformation()->GetComponent<TransformEvent>()->TransformNow();
-    }
+    void Finish() { pt->currentTransformation()->GetComponent<TransformEvent>()->TransformNow(); }
 };
 
 struct Pair {
