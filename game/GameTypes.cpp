@@ -29,9 +29,14 @@
 #include "game/persist/Player.h"
 #include "game/persist/Privacy.h"
 #include "game/player/GenericPlayerController.h"
+#include "game/player/MaterialChanger.h"
+#include "game/player/OldMaterialChanger.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerMecanimAnimationC.h"
+#include "game/player/PlayerTransformation.h"
 #include "game/player/RotateCameraAround.h"
+#include "game/player/TransformEvent.h"
+#include "game/player/TransformSceneObject.h"
 #include "game/world/AIController.h"
 #include "game/world/ActiveEnemyAfterTime.h"
 #include "game/world/EnemyDetector.h"
@@ -80,6 +85,11 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<PlayerMecanimAnimationC>();
     tf::TypeRegistry::Register<PlayerController>();
     tf::TypeRegistry::Register<RotateCameraAround>();
+    tf::TypeRegistry::Register<PlayerTransformation>();
+    tf::TypeRegistry::Register<TransformEvent>();
+    tf::TypeRegistry::Register<TransformSceneObject>();
+    tf::TypeRegistry::Register<OldMaterialChanger>();
+    tf::TypeRegistry::Register<MaterialChanger>();
     tf::TypeRegistry::Register<Loading>();
     tf::TypeRegistry::Register<loadingPanel>();
     tf::TypeRegistry::Register<MyLevelSelection>();

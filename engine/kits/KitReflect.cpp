@@ -8,6 +8,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/kits/BasicBehaviour.h"
 #include "engine/kits/BehaviourSwitch.h"
+#include "engine/kits/CameraShaker.h"
 #include "engine/kits/CharacterMotor.h"
 #include "engine/kits/CityGenerator.h"
 #include "engine/kits/EngineAssets.h"
@@ -93,6 +94,7 @@ void RegisterKitTypes() {
                                                 {"Seeker", ProjectileType::Seeker},
                                                 {"ClusterBomb", ProjectileType::ClusterBomb}});
         TypeRegistry::Register<Projectile>();
+        TypeRegistry::Register<CameraShaker>();
         // small scene helpers
         TypeRegistry::Register<ObjectActivator>();
         TypeRegistry::Register<BehaviourSwitch>();

@@ -20,6 +20,7 @@
 #include "game/frontend/UIManager.h"
 #include "game/frontend/UiText.h"
 #include "game/level/CountdownFormat.h"
+#include "game/level/FormStamina.h"
 
 using tf::PlayerPrefs;
 
@@ -77,6 +78,7 @@ void GameManager::Reflect(tf::TypeInfo& t) {
     t.Field("TutorialPanel", &GameManager::TutorialPanel);
     t.Method("StartLevel", &GameManager::StartLevel);
     t.Method("ToggleCanvasHUD", &GameManager::ToggleCanvasHUD);
+    t.Method("ActivePlayer", &GameManager::ActivePlayer);
     t.Method("GiveReward", &GameManager::GiveReward);
     t.Method("OnEnemyDead", &GameManager::OnEnemyDead);
     t.Method("OnDestinationReached", &GameManager::OnDestinationReached);
@@ -209,6 +211,55 @@ void GameManager::ReadyPlayer(int) {
             if (t < 0 || size_t(t) >= m.TextureVal.size() || !m.TextureVal[size_t(t)]) continue;
             m.MaterialVal->SetMainTexture(m.TextureVal[size_t(t)].shared());
         }
+}
+
+// --- switching forms
+// ------------------------------------------------------------------------------
+
+void GameManager::ActivePlayer(int NewPlayer) {
+    if (NewPlayer < 0 || size_t(NewPlayer) >= Players.size()) {
+        tf::Log::Error("GameManager: no form ", NewPlayer, " in the roster");
+        return;
+    }
+    const bool ending = levelUpInProgress || levelFailInProgress;
+    ::game::Players& next = Players[size_t(NewPlayer)];
+    tf::GameObject* oldForm = C_Player >= 0 && size_t(C_Player) < Players.size()
+                                  ? Players[size_t(C_Player)].player.get()
+                                  : nullptr;
+    MainCamera = next.PlayerCam;
+    if (MainCamera) MainCamera->SetActive(true);
+    for (::game::Players& p : Players) {
+        if (p.PlayerControls) p.PlayerControls->SetActive(false);
+        if (p.SwitchBtn) ui::SetInteractable(p.SwitchBtn.get(), true);
+    }
+    if (oldForm) oldForm->SetActive(false);
+    if (next.SwitchBtn) ui::SetInteractable(next.SwitchBtn.get(), false);
+    tf::GameObject* newForm = next.player.get();
+    if (newForm) newForm->SetActive(true);
+    if (next.PlayerControls && !ending) next.PlayerControls->SetActive(true);
+
+    if (HealthController* health = newForm ? newForm->GetComponent<HealthController>() : nullptr) {
+        HC_old = oldForm ? oldForm->GetComponent<HealthController>() : nullptr;
+        HC = health;
+        if (HealthController* was = HC_old.get()) {
+            health->CurrentHealth = was->CurrentHealth;
+            health->MaxHealth = was->MaxHealth;
+        }
+        HandOverStamina(oldForm, newForm);
+        if (oldForm && oldForm != newForm) {
+            const tf::Transform* from = oldForm->transform();
+            newForm->transform()->SetPositionAndRotation(from->position() + tf::Vector3(0, 5, 0),
+                                                         from->rotation());
+        }
+        // A form met before has had its first frame: its bar is not refilled by itself.
+        if (imgHealthBar && health->MaxHealth > 0)
+            imgHealthBar->fillAmount = health->CurrentHealth / health->MaxHealth;
+    }
+    C_Player = NewPlayer;
+    if (Map && newForm) Map->SetTarget(newForm->transform());
+    if (AiManager) AiManager->player = next.player;
+    ReadyPlayer(0);
+    if (!ending) ToggleCanvasHUD(true);
 }
 
 void GameManager::StartLevel() {

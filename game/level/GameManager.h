@@ -74,7 +74,8 @@ class GameManager : public tf::Behaviour {
 public:
     // --- shared across scenes
     static inline tf::Ref<GameManager> ins;
-    static inline tf::StaticEvent<> OnAttackDisabled;
+    // Attack end; subscribing and unsubscribing are safe from any thread.
+    static inline tf::ThreadSafeStaticEvent<> OnAttackDisabled;
     static inline bool levelUpInProgress = false;
     static inline bool levelFailInProgress = false;
     static inline int levelNo = 0;
@@ -117,6 +118,11 @@ public:
     // --- level flow
     void PlayerInit();
     void ReadyPlayer(int x);
+    // Makes form `NewPlayer` the active one at the end of a switch: its camera, controls and
+    // switch buttons, the old form's health and stamina, the old form's pose raised by 5 units,
+    // the minimap's and traffic's player, the look and the HUD (neither the HUD nor the controls
+    // while the level is ending).
+    void ActivePlayer(int NewPlayer);
     void StartLevel();
     tf::Routine Wait_String(std::string s);
     void ConvertTimer();

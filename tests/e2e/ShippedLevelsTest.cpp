@@ -232,8 +232,9 @@ TEST_F(ShippedLevels, CareerFourCarsDriveTheStreetsWhileMoreCarsAndSpawnedEnemie
     EXPECT_EQ(Spawned("EnemyRobot90"), 1);
     EXPECT_EQ(Spawned("EnemyAnimal91"), 1);
     for (tf::GameObject* r : world->RootObjects())
-        if (r->name == "EnemyRobot90(Clone)")
+        if (r->name == "EnemyRobot90(Clone)") {
             EXPECT_TRUE(r->GetComponent<tf::NavMeshAgent>()->isOnNavMesh());
+        }
     ExpectNoWarnings();
 }
 

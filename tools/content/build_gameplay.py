@@ -6,6 +6,7 @@ from build_combat import (attack_buttons, attack_children, attack_components, ca
 from build_frontend import music as music_loop
 from build_levels import level_children, templates as level_templates
 from build_looks import player_data
+from build_transform import switch_clicks, transform_objects
 from ui import ACCENT, ACTIVATOR, GOLD, button, calls, image, obj, panel, rect, show, text
 
 # (goal, time limit or None, instruction term or None, opening cut scene)
@@ -165,9 +166,12 @@ def hud():
     # The form switches go with the shared controls, so they show only with the HUD; the level
     # start decides whether the mode offers them at all.
     switches = obj("TransformButtons", [rect(anchor=(1, 0.5), size=(180, 560), pos=(-110, 40))], [
-        button("ToRobot", "Hud/Robot", [], pos=(0, 190), size=(150, 150), id="swRobot"),
-        button("ToVehicle", "Hud/Vehicle", [], pos=(0, 20), size=(150, 150), id="swVehicle"),
-        button("ToAnimal", "Hud/Animal", [], pos=(0, -150), size=(150, 150), id="swAnimal"),
+        button("ToRobot", "Hud/Robot", switch_clicks(0), pos=(0, 190), size=(150, 150),
+               id="swRobot"),
+        button("ToVehicle", "Hud/Vehicle", switch_clicks(1), pos=(0, 20), size=(150, 150),
+               id="swVehicle"),
+        button("ToAnimal", "Hud/Animal", switch_clicks(2), pos=(0, -150), size=(150, 150),
+               id="swAnimal"),
     ], id="switches", active=False)
     controls = obj("MainControls", [rect(stretch=(0, 0, 1, 1), size=(0, 0))],
                    [stick()] + groups + [switches], id="controls", active=False)
@@ -269,4 +273,4 @@ def main_scene():
          "components": [{"type": "TrafficManager"}, {"type": "TrafficSpawner"}, ACTIVATOR]},
         {"name": "Minimap", "id": "map", "components": [{"type": "Minimap"}]},
         relay, music, sound_player(), dict(tmpl, children=tmpl["children"] + level_templates()),
-    ] + hud() + level_objects(starts) + cutscenes}
+    ] + transform_objects() + hud() + level_objects(starts) + cutscenes}

@@ -23,6 +23,7 @@ from build_looks import materials, textures  # noqa: E402
 from build_combat import add_attack_states, attack_clips  # noqa: E402
 from build_enemies import (attack_clip, controller, enemy_materials,  # noqa: E402
                            vehicle_enemy_materials)
+from build_transform import clips as transform_clips, transform_materials  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -105,6 +106,18 @@ def write_enemy_animations():
             print("wrote", os.path.relpath(path, ROOT))
 
 
+def write_transform_animations():
+    """The six transition shows' clips."""
+    folder = os.path.join(CONTENT, "anim", "transform")
+    os.makedirs(folder, exist_ok=True)
+    for name, clip in transform_clips().items():
+        path = os.path.join(folder, name + ".clip.json")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(compact(json.dumps(clip, indent=1)))
+            f.write("\n")
+        print("wrote", os.path.relpath(path, ROOT))
+
+
 def merge_terms():
     for code, terms in TERMS.items():
         path = os.path.join(CONTENT, "loc", code + ".json")
@@ -130,6 +143,9 @@ if __name__ == "__main__":
         write("materials/%s.json" % name, data)
     for name, data in list(enemy_materials().items()) + list(vehicle_enemy_materials().items()):
         write("materials/%s.json" % name, data)
+    for name, data in transform_materials().items():
+        write("materials/%s.json" % name, data)
+    write_transform_animations()
     write_attack_animations()
     write_enemy_animations()
     merge_terms()
