@@ -106,6 +106,7 @@ bool NavAgentSystem::Place(NavMeshAgent& a) {
     dtCrowdAgentParams p = ParamsOf(a);
     a.m_crowdIndex = m->crowd->addAgent(&pos.x, &p);
     a.m_version = a.transform()->version();
+    a.m_placed = a.transform()->position();
     return a.m_crowdIndex >= 0;
 }
 
@@ -219,8 +220,10 @@ void NavAgentSystem::OnAfterUpdate(World&, float dt) {
     if (m_agents.empty() || !EnsureCrowd()) return;
     for (NavMeshAgent* a : m_agents) {
         if (a->m_crowdIndex < 0) continue;
-        // Moved by game code since our last write: follow it.
-        if (a->transform()->version() != a->m_version) {
+        // Moved by game code since our last write: follow it. A turn alone leaves the agent where
+        // the crowd has it, path and all.
+        if (a->transform()->version() != a->m_version &&
+            a->transform()->position() != a->m_placed) {
             Unplace(*a);
             Place(*a);
             if (a->m_wantsPath && !a->m_stopped) RequestTarget(*a);
@@ -275,6 +278,7 @@ void NavAgentSystem::OnAfterUpdate(World&, float dt) {
             }
         }
         a->m_version = a->transform()->version();
+        a->m_placed = a->transform()->position();
     }
 }
 

@@ -87,7 +87,8 @@ private:
     Vector3 m_velocity{0, 0, 0};
     NavAgentSystem* m_system = nullptr;
     int m_crowdIndex = -1;
-    uint32_t m_version = 0;  // transform version we last wrote
+    uint32_t m_version = 0;     // transform version we last wrote
+    Vector3 m_placed{0, 0, 0};  // object position we last wrote
 };
 
 }  // namespace tf

@@ -143,6 +143,38 @@ TEST_F(PathQueue, AWaitingAgentKeepsItsCurrentPathAndReportsTheStraightDistanceT
     EXPECT_GT(walker->velocity().x, 0.1f);  // now heading for the new goal
 }
 
+// Code that turns an agent (to face something) does not move it: the agent keeps its path and
+// asks for none; code that moves it makes it ask again, behind the others.
+TEST_F(PathQueue, TurnedByCodeKeepsItsPathMovedByCodeAsksAgain) {
+    MakeAgents(3);
+    System().SetPathBudget(1);
+    NavMeshAgent* walker = agents[0].get();
+    walker->angularSpeed = 0;  // the crowd does not turn it back
+    ASSERT_TRUE(walker->SetDestination(walker->transform()->position() + Vector3(0, 0, 40)));
+    for (int i = 0; i < 20; ++i) world->Step(kStep);
+    ASSERT_FALSE(walker->pathPending());
+    const long served = System().pathsServed();
+    for (int frame = 0; frame < 10; ++frame) {
+        walker->transform()->SetEulerAngles(Vector3(0, 37.0f * float(frame), 0));
+        const float z = walker->transform()->position().z;
+        world->Step(kStep);
+        EXPECT_FALSE(walker->pathPending()) << "frame " << frame;
+        EXPECT_GT(walker->transform()->position().z, z) << "frame " << frame;
+    }
+    EXPECT_EQ(System().pathsServed(), served);
+    // The others ask first; then the walker is put elsewhere and waits its turn, standing.
+    for (size_t i = 1; i < agents.size(); ++i)
+        ASSERT_TRUE(
+            agents[i]->SetDestination(agents[i]->transform()->position() + Vector3(0, 0, 40)));
+    walker->transform()->SetPosition(walker->transform()->position() + Vector3(3, 0, 0));
+    world->Step(kStep);
+    EXPECT_TRUE(walker->pathPending());
+    EXPECT_EQ(System().pendingRequests(), 2);
+    for (int i = 0; i < 3; ++i) world->Step(kStep);
+    EXPECT_FALSE(walker->pathPending());
+    EXPECT_EQ(System().pathsServed(), served + 3);
+}
+
 struct DropCase {
     const char* name;
     void (*leave)(NavMeshAgent& agent);
