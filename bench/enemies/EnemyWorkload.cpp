@@ -190,7 +190,7 @@ bool EnemyWorkload::Build(World& world, const EnemyOptions& o, std::string& erro
 
     // The craft, over the loop's streets.
     for (int i = 0; i < o.craft; ++i) {
-        GameObject* craft = MakeCraft(i, *shot, kLoop[size_t(i) % 4] + Vector3(0, 0, 0));
+        GameObject* craft = MakeCraft(i, *shot, kLoop[size_t(i) % 4]);
         m_craft.emplace_back(craft->GetComponent<game::EnemyShipAttack>());
     }
     m_loop.assign(std::begin(kLoop), std::end(kLoop));
