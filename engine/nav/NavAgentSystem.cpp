@@ -34,6 +34,8 @@ NavAgentSystem::~NavAgentSystem() {
     for (NavMeshAgent* a : m_agents) {
         a->m_system = nullptr;
         a->m_crowdIndex = -1;
+        a->m_queued = false;
+        a->m_pending = false;
     }
 }
 
@@ -104,6 +106,7 @@ bool NavAgentSystem::Place(NavMeshAgent& a) {
     dtCrowdAgentParams p = ParamsOf(a);
     a.m_crowdIndex = m->crowd->addAgent(&pos.x, &p);
     a.m_version = a.transform()->version();
+    a.m_placed = a.transform()->position();
     return a.m_crowdIndex >= 0;
 }
 
@@ -121,6 +124,8 @@ void NavAgentSystem::Add(NavMeshAgent& a) {
 
 void NavAgentSystem::Remove(NavMeshAgent& a) {
     if (a.m_system != this) return;
+    Dequeue(a);
+    a.m_pending = false;
     Unplace(a);
     m_agents.erase(std::remove(m_agents.begin(), m_agents.end(), &a), m_agents.end());
     a.m_system = nullptr;
@@ -128,6 +133,8 @@ void NavAgentSystem::Remove(NavMeshAgent& a) {
     a.m_velocity = Vector3(0);
 }
 
+// Checks the destination now (so the caller learns at once whether it is near the mesh) and
+// queues the path; a request already waiting keeps its place and takes the new destination.
 bool NavAgentSystem::RequestTarget(NavMeshAgent& a) {
     if (!EnsureCrowd() || a.m_crowdIndex < 0) return false;
     const dtNavMeshQuery* q = m->crowd->getNavMeshQuery();
@@ -135,12 +142,57 @@ bool NavAgentSystem::RequestTarget(NavMeshAgent& a) {
     float nearest[3];
     q->findNearestPoly(&a.m_destination.x, kExtents, m->crowd->getFilter(0), &ref, nearest);
     if (!ref) return false;
-    if (!m->crowd->requestMoveTarget(a.m_crowdIndex, ref, nearest)) return false;
+    if (!a.m_queued) {
+        a.m_queued = true;
+        m_queue.push_back(&a);
+    }
+    a.m_pending = true;
+    return true;
+}
+
+void NavAgentSystem::Dequeue(NavMeshAgent& a) {
+    if (!a.m_queued) return;
+    a.m_queued = false;
+    m_queue.erase(std::find(m_queue.begin(), m_queue.end(), &a));
+}
+
+// Hands one waiting request to the crowd, which searches the path in its next update. False
+// when the request no longer stands (the agent was stopped, left the mesh or the goal did).
+bool NavAgentSystem::Serve(NavMeshAgent& a) {
+    a.m_queued = false;
+    if (a.m_crowdIndex < 0 || a.m_stopped || !a.m_wantsPath) {
+        a.m_pending = false;
+        return false;
+    }
+    const dtNavMeshQuery* q = m->crowd->getNavMeshQuery();
+    dtPolyRef ref = 0;
+    float nearest[3];
+    q->findNearestPoly(&a.m_destination.x, kExtents, m->crowd->getFilter(0), &ref, nearest);
+    if (!ref || !m->crowd->requestMoveTarget(a.m_crowdIndex, ref, nearest)) {
+        a.m_pending = false;
+        return false;
+    }
     a.m_hasPath = true;
     return true;
 }
 
+void NavAgentSystem::ServeQueue() {
+    size_t taken = 0;
+    int served = 0;
+    while (taken < m_queue.size() && served < m_budget)
+        if (Serve(*m_queue[taken++])) ++served;
+    m_queue.erase(m_queue.begin(), m_queue.begin() + std::ptrdiff_t(taken));
+    m_servedLastFrame = served;
+    m_served += served;
+}
+
+void NavAgentSystem::SetPathBudget(int paths) {
+    m_budget = std::max(1, paths);
+}
+
 void NavAgentSystem::Stop(NavMeshAgent& a) {
+    Dequeue(a);
+    a.m_pending = false;
     if (!m->crowd || a.m_crowdIndex < 0) return;
     m->crowd->resetMoveTarget(a.m_crowdIndex);
     const float zero[3] = {0, 0, 0};
@@ -168,8 +220,10 @@ void NavAgentSystem::OnAfterUpdate(World&, float dt) {
     if (m_agents.empty() || !EnsureCrowd()) return;
     for (NavMeshAgent* a : m_agents) {
         if (a->m_crowdIndex < 0) continue;
-        // Moved by game code since our last write: follow it.
-        if (a->transform()->version() != a->m_version) {
+        // Moved by game code since our last write: follow it. A turn alone leaves the agent where
+        // the crowd has it, path and all.
+        if (a->transform()->version() != a->m_version &&
+            a->transform()->position() != a->m_placed) {
             Unplace(*a);
             Place(*a);
             if (a->m_wantsPath && !a->m_stopped) RequestTarget(*a);
@@ -177,6 +231,7 @@ void NavAgentSystem::OnAfterUpdate(World&, float dt) {
         }
         Refresh(*a);
     }
+    ServeQueue();
     if (dt > 0) m->crowd->update(dt, nullptr);
     for (NavMeshAgent* a : m_agents) {
         if (a->m_crowdIndex < 0) continue;
@@ -205,6 +260,11 @@ void NavAgentSystem::OnAfterUpdate(World&, float dt) {
                 a->m_hasPath = false;
             }
         }
+        a->m_pending = a->m_queued || ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+                       ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+                       ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+        // Until the path is known, the straight distance to the goal stands in for its length.
+        if (a->m_pending) remaining = glm::distance(pos, a->m_destination);
         a->m_remaining = remaining;
         if (a->updatePosition) {
             a->transform()->SetPosition(pos + Vector3(0, a->baseOffset, 0));
@@ -218,6 +278,7 @@ void NavAgentSystem::OnAfterUpdate(World&, float dt) {
             }
         }
         a->m_version = a->transform()->version();
+        a->m_placed = a->transform()->position();
     }
 }
 

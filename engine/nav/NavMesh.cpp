@@ -12,6 +12,7 @@ std::shared_ptr<NavMeshData>& Current() {
     static std::shared_ptr<NavMeshData> mesh;
     return mesh;
 }
+long g_pathQueries = 0;
 }  // namespace
 
 void NavMesh::SetCurrent(std::shared_ptr<NavMeshData> mesh) {
@@ -32,11 +33,16 @@ bool NavMesh::SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDis
 
 bool NavMesh::CalculatePath(const Vector3& from, const Vector3& to, int areaMask,
                             NavMeshPath& path) {
+    ++g_pathQueries;
     if (!Current()) {
         path.Clear();
         return false;
     }
     return Current()->CalculatePath(from, to, areaMask, path);
+}
+
+long NavMesh::pathQueries() {
+    return g_pathQueries;
 }
 
 NavMeshSource NavMesh::GatherStaticGeometry(const World& world, int layerMask) {

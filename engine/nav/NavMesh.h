@@ -19,6 +19,8 @@ public:
                                int areaMask = navareas::kAllAreas);
     static bool CalculatePath(const Vector3& from, const Vector3& to, int areaMask,
                               NavMeshPath& path);
+    // CalculatePath calls made so far in this process (for frame statistics).
+    static long pathQueries();
 
     // Walkable triangles of a world's static colliders (boxes and meshes without a rigid body,
     // not triggers), in world space: the plain input a bake needs, so the bake itself can run

@@ -40,6 +40,7 @@ void NavMeshAgent::SetIsStopped(bool stopped) {
 void NavMeshAgent::ResetPath() {
     m_wantsPath = false;
     m_hasPath = false;
+    m_pending = false;
     m_remaining = 0;
     if (m_system) m_system->Stop(*this);
 }

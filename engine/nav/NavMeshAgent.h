@@ -50,9 +50,12 @@ public:
     bool Warp(const Vector3& position);
 
     bool hasPath() const { return m_hasPath; }
+    // The last destination's path is not computed yet: its request waits in the shared queue
+    // or the crowd is still searching.
+    bool pathPending() const { return m_pending; }
     bool isOnNavMesh() const { return m_crowdIndex >= 0; }
-    // Path length still to go (along the corridor's corners); 0 without a path. Right after
-    // SetDestination, before the next movement step, the straight distance to the new goal.
+    // Path length still to go (along the corridor's corners); 0 without a path. While the path
+    // is pending (and right after SetDestination), the straight distance to the new goal.
     float remainingDistance() const { return m_remaining; }
     Vector3 velocity() const { return m_velocity; }
 
@@ -78,11 +81,14 @@ private:
     bool m_wantsPath = false;
     bool m_stopped = false;
     bool m_hasPath = false;
+    bool m_queued = false;   // in the system's request queue
+    bool m_pending = false;  // see pathPending()
     float m_remaining = 0;
     Vector3 m_velocity{0, 0, 0};
     NavAgentSystem* m_system = nullptr;
     int m_crowdIndex = -1;
-    uint32_t m_version = 0;  // transform version we last wrote
+    uint32_t m_version = 0;     // transform version we last wrote
+    Vector3 m_placed{0, 0, 0};  // object position we last wrote
 };
 
 }  // namespace tf

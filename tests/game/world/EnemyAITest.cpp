@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/nav/NavAgentSystem.h"
 #include "tests/game/world/EnemyFixture.h"
 
 namespace game::test {
@@ -85,6 +86,54 @@ TEST_F(EnemyAI, AggressiveWalkEndsTenMetresShortOfItsPoint) {
     ASSERT_TRUE(RunUntil([&] { return ai->currentState() == 0; }, 15));
     EXPECT_NEAR(glm::distance(goal * tf::Vector3(1, 0, 1), EnemyPos() * tf::Vector3(1, 0, 1)),
                 10.0f, 0.5f);
+}
+
+// Many walks begin in the same frame and their paths are handed out a few per frame: an enemy
+// whose path still waits is not taken to have arrived, and walks once its turn comes.
+TEST_F(EnemyAI, WalksWhosePathsWaitInTheQueueAreWalkedToTheirEnd) {
+    tf::Random::InitState(5);
+    tf::NavAgentSystem::Of(tf::World::Current()).SetPathBudget(1);
+    // Made under an inactive holder, so that all of them start, and end their idle pause, in
+    // the same frame.
+    tf::GameObject* holder = tf::GameObject::Create("Holder");
+    holder->SetActive(false);
+    std::vector<AIController*> ais;
+    for (int i = 0; i < 6; ++i)
+        ais.push_back(MakeEnemy({-25.0f + 10.0f * float(i), 0, 0}, [&](AIController& a) {
+            a.moveFreely = true;
+            a.idleTime = 0.5f;
+            a.walkTime = 30;
+            a.MoveRadius = 40;
+            a.transform()->SetParent(holder->transform());
+        }));
+    holder->SetActive(true);
+    ASSERT_TRUE(RunUntil([&] { return ais[0]->currentState() == 1; }, 1));
+    // Those whose point lies more than 10 m away walk on (a nearer one has arrived at once).
+    std::vector<AIController*> far;
+    std::vector<tf::NavMeshAgent*> agents;
+    for (AIController* ai : ais)
+        if (ai->currentState() == 1 &&
+            glm::distance(ai->destination(), ai->transform()->position()) > 12.0f) {
+            far.push_back(ai);
+            agents.push_back(ai->GetComponent<tf::NavMeshAgent>());
+        }
+    ASSERT_GE(far.size(), 4u);
+    ais = far;
+    // One path per frame: the last one waits several frames, every enemy keeps walking.
+    int waited = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+        Step();
+        for (size_t i = 0; i < ais.size(); ++i) {
+            EXPECT_EQ(ais[i]->currentState(), 1) << "enemy " << i << ", frame " << frame;
+            if (agents[i]->pathPending()) ++waited;
+        }
+    }
+    EXPECT_GE(waited, 3 + 2 + 1);
+    Run(1);
+    for (size_t i = 0; i < ais.size(); ++i) {
+        EXPECT_EQ(ais[i]->currentState(), 1) << "enemy " << i;
+        EXPECT_GT(glm::length(agents[i]->velocity()), 1.0f) << "enemy " << i;
+    }
 }
 
 TEST_F(EnemyAI, UnreachablePointsAreCountedAcrossWalks) {
