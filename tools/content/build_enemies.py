@@ -6,6 +6,7 @@ agent, an animator, an audio source, health (its hurt and death call the AI), th
 three children: the gun (spawn point of its shots), the detection sphere and a floating health
 bar that its health shows at the first hit."""
 
+from build_minimap import enemy_marker
 from ui import calls
 
 # The enemies' palette: the hero models' parts with their own materials ("Enemy..." in the
@@ -146,7 +147,7 @@ def enemy(kind, i, x, z, yaw=180):
                  "speed": k["walk"]},
                 {"type": "Animator", "controller": "anim/enemy_%s/enemy_%s" % (kind, kind)},
                 {"type": "AudioSource", "spatialBlend": 1, "outputGroup": "Sound"},
-                health, ai],
+                health, ai, enemy_marker()],
             "children": [
                 {"name": "Gun", "transform": {"position": k["gun"]}},
                 {"name": "Detector", "components": [
