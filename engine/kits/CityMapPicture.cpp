@@ -34,8 +34,9 @@ CityMapPicture DrawCityMap(const CityGenerator& city, const CityMapColors& color
     const Vector2 span = pic.worldMax - pic.worldMin;
     const int longest = std::clamp(pixels, 16, 2048);
     const float perPixel = std::max(span.x, span.y) / float(longest);
-    const int w = std::max(1, int(std::ceil(span.x / perPixel)));
-    const int h = std::max(1, int(std::ceil(span.y / perPixel)));
+    // (A hair under a whole texel is rounding, not a texel more.)
+    const int w = std::max(1, int(std::ceil(span.x / perPixel - 1e-3f)));
+    const int h = std::max(1, int(std::ceil(span.y / perPixel - 1e-3f)));
     auto texel = [](const Color& c) {
         auto b = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
         return std::array<uint8_t, 4>{b(c.r), b(c.g), b(c.b), b(c.a)};

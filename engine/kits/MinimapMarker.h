@@ -22,8 +22,8 @@ class MinimapMarker : public Behaviour {
     TF_COMPONENT(MinimapMarker)
 public:
     static void Reflect(TypeInfo& t);
-    TexturePtr icon;              // the picture shown; null: `shape` in `color`
-    AssetRef<Texture> iconAsset;  // named in scene data; fills an empty `icon` on enable
+    TexturePtr icon;                     // the picture shown; null: `shape` in `color`
+    AssetRef<Texture> iconAsset;         // named in scene data; fills an empty `icon` on enable
     Color color{0.9f, 0.15f, 0.12f, 1};  // the shape's colour, or the picture's tint
     MarkerShape shape = MarkerShape::Circle;
     float size = 26;          // across, in canvas units

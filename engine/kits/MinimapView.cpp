@@ -94,8 +94,8 @@ void AddArrow(UiMesh& m, Vector2 centre, float half, float degrees, const Color&
     auto at = [&](float x, float y) {  // x right, y up, before turning
         return centre + half * Vector2(x * cs + y * sn, -(-x * sn + y * cs));
     };
-    const Vector2 tip = at(0, 1), right = at(0.75f, -0.8f), notch = at(0, -0.4f),
-                  left = at(-0.75f, -0.8f);
+    const Vector2 tip = at(0, 1), right = at(0.7f, -0.6f), notch = at(0, -0.25f),
+                  left = at(-0.7f, -0.6f);
     AddPolygon(m, {tip, right, notch}, c);
     AddPolygon(m, {tip, notch, left}, c);
 }
@@ -249,8 +249,7 @@ void MinimapView::PopulateMore(std::vector<UiMesh>& out) const {
         const MinimapMarker& m = *p.marker;
         const float half = p.size * 0.5f;
         if (m.icon) continue;
-        AddPolygon(shapes, ShapePoints(m.shape, p.position, half + outline),
-                   outlineColor * tinted);
+        AddPolygon(shapes, ShapePoints(m.shape, p.position, half + outline), outlineColor * tinted);
         AddPolygon(shapes, ShapePoints(m.shape, p.position, half), m.color * tinted);
     }
     for (const Placed& p : placed) {

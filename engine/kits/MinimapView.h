@@ -29,7 +29,7 @@ public:
     Color arrowColor{1, 1, 1, 1};
     Color outlineColor{0.05f, 0.05f, 0.07f, 0.95f};  // around the arrow and shape markers
     float arrowSize = 44;                            // canvas units, tip to tail
-    int pictureSize = 512;                           // texels along the street picture's longer side
+    int pictureSize = 512;  // texels along the street picture's longer side
 
     // A marker as drawn: its centre in screen pixels, its size across in pixels and whether it
     // was pulled in to the rim.
@@ -50,6 +50,8 @@ public:
     Minimap* resolvedMap() const;
     // The street picture (built on first use); no texture without a city.
     const CityMapPicture& picture() const;
+    // Whether the street picture has been made (only frames drawn with pixels make it).
+    bool pictureBuilt() const { return m_picture.texture != nullptr; }
 
     void Populate(UiMesh& out) const override;
     void PopulateMore(std::vector<UiMesh>& out) const override;
