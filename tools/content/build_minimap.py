@@ -13,8 +13,8 @@ def minimap_widget():
     """A round map 300 units across, its top-left corner under the bars of the hub's HUD."""
     view = {"type": "MinimapView", "map": "#map", "raycastTarget": False, "round": True,
             "rimWidth": 7, "arrowSize": 46, "rimColor": "#101418E6",
-            "colors": {"ground": "#24302C", "block": "#33414A", "street": "#D9D2BE",
-                       "building": "#4F5E68"}}
+            "colors": {"ground": "#24302C", "block": "#2E3940", "street": "#D9D2BE",
+                       "building": "#44525C"}}
     return obj("Minimap", [rect(anchor=(0, 1), pivot=(0, 1), size=(300, 300), pos=(40, -170)),
                            view], id="minimapView")
 
