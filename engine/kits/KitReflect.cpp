@@ -1,4 +1,4 @@
-// Scene-data descriptions of the minimap and traffic entry points, and the registration of every
+// Scene-data descriptions of the traffic entry points, and the registration of every
 // kit component and of the engine asset kinds scene data names.
 #include "engine/kits/KitReflect.h"
 
@@ -15,6 +15,8 @@
 #include "engine/kits/HeroModels.h"
 #include "engine/kits/LanguageButton.h"
 #include "engine/kits/Minimap.h"
+#include "engine/kits/MinimapMarker.h"
+#include "engine/kits/MinimapView.h"
 #include "engine/kits/NavWanderer.h"
 #include "engine/kits/ObjectActivator.h"
 #include "engine/kits/OnScreenBridge.h"
@@ -29,11 +31,6 @@
 #include "engine/ui/Font.h"
 
 namespace tf {
-
-void Minimap::Reflect(TypeInfo& t) {
-    t.Field("target", &Minimap::target);
-    t.Field("radius", &Minimap::radius);
-}
 
 void TrafficManager::Reflect(TypeInfo& t) {
     t.Field("maxVehicles", &TrafficManager::maxVehicles);
@@ -85,6 +82,12 @@ void RegisterKitTypes() {
         TypeRegistry::Register<OrbitingCamera>();
         // city life and the HUD's map
         TypeRegistry::Register<Minimap>();
+        EnumRegistry::Register<MarkerShape>("MarkerShape", {{"Circle", MarkerShape::Circle},
+                                                            {"Square", MarkerShape::Square},
+                                                            {"Diamond", MarkerShape::Diamond},
+                                                            {"Triangle", MarkerShape::Triangle}});
+        TypeRegistry::Register<MinimapMarker>();
+        TypeRegistry::Register<MinimapView>();
         TypeRegistry::Register<TrafficManager>();
         TypeRegistry::Register<TrafficSpawner>();
         TypeRegistry::Register<VehicleRemoval>();

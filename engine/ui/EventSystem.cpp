@@ -267,11 +267,9 @@ bool EventSystem::IsPointerOverUI(int pointerId) const {
 
 void EventSystem::BuildOverlay(OverlayList& out) const {
     UiMesh mesh;
-    for (const DrawItem& item : CollectGraphics(false)) {
-        mesh.Clear();
-        mesh.texture.reset();
-        item.graphic->Populate(mesh);
-        if (mesh.indices.empty()) continue;
+    std::vector<UiMesh> more;
+    auto append = [&out](const UiMesh& mesh, const DrawItem& item) {
+        if (mesh.indices.empty()) return;
         const uint32_t base = uint32_t(out.vertices.size());
         for (const UiVertex& v : mesh.vertices) out.vertices.push_back({v.position, v.uv, v.color});
         OverlayCommand* last = out.commands.empty() ? nullptr : &out.commands.back();
@@ -292,6 +290,15 @@ void EventSystem::BuildOverlay(OverlayList& out) const {
         }
         for (uint32_t i : mesh.indices) out.indices.push_back(base + i);
         last->indexCount += uint32_t(mesh.indices.size());
+    };
+    for (const DrawItem& item : CollectGraphics(false)) {
+        mesh.Clear();
+        mesh.texture.reset();
+        item.graphic->Populate(mesh);
+        append(mesh, item);
+        more.clear();
+        item.graphic->PopulateMore(more);
+        for (const UiMesh& m : more) append(m, item);
     }
 }
 

@@ -63,6 +63,9 @@ public:
     RectTransform* rectTransform() const;
     // Fills `out` for the current layout (screen pixels).
     virtual void Populate(UiMesh& out) const = 0;
+    // A graphic over more than one texture (a map with its icons) appends further meshes here,
+    // drawn in order over the one `Populate` gives.
+    virtual void PopulateMore(std::vector<UiMesh>& out) const { (void)out; }
 
     void SetAnimatedColor(const Color& c) override { color = c; }
     Color GetAnimatedColor() const override { return color; }

@@ -4,6 +4,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/kits/MinimapMarker.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
@@ -307,10 +308,14 @@ void AIController::Kill_Enemy() {
         a->SetIsStopped(true);
     }
     FreezeAll = true;
-    // No targeting marker or minimap marker exists on enemies yet: nothing to take down.
+    // No targeting marker exists on enemies yet: nothing to take down there.
     if (auto* detector = gameObject()->GetComponentInChildren<EnemyDetector>())
         if (auto* sphere = detector->GetComponent<tf::SphereCollider>()) sphere->SetEnabled(false);
     SetAnimTrigger("Dead");
+    if (auto* marker = GetComponent<tf::MinimapMarker>()) {
+        marker->isActive = false;
+        marker->Hide();
+    }
     if (GameManager* gm = GameManager::ins.get()) gm->OnEnemyDead();
     tf::Destroy(gameObject(), 5);
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/kits/MinimapMarker.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/TypeInfo.h"
@@ -123,7 +124,10 @@ void EnemyShipAttack::KillEnemy() {
     leftCollider = true;
     if (auto* sphere = gameObject()->GetComponentInChildren<tf::SphereCollider>())
         sphere->SetEnabled(false);
-    // Craft carry no minimap marker yet: nothing to take down there.
+    if (auto* marker = GetComponent<tf::MinimapMarker>()) {
+        marker->isActive = false;
+        marker->Hide();
+    }
     if (tf::GameObject* arrow = TargetArrow.get()) arrow->SetActive(false);
     if (auto* blast = GetComponent<ExplodeAndDestroy>()) blast->ExplodeVehicle();
     if (GameManager* gm = GameManager::ins.get()) gm->OnEnemyDead();

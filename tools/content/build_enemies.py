@@ -6,6 +6,7 @@ agent, an animator, an audio source, health (its hurt and death call the AI), th
 three children: the gun (spawn point of its shots), the detection sphere and a floating health
 bar that its health shows at the first hit."""
 
+from build_minimap import enemy_marker
 from ui import calls
 
 # The enemies' palette: the hero models' parts with their own materials ("Enemy..." in the
@@ -146,7 +147,7 @@ def enemy(kind, i, x, z, yaw=180):
                  "speed": k["walk"]},
                 {"type": "Animator", "controller": "anim/enemy_%s/enemy_%s" % (kind, kind)},
                 {"type": "AudioSource", "spatialBlend": 1, "outputGroup": "Sound"},
-                health, ai],
+                health, ai, enemy_marker()],
             "children": [
                 {"name": "Gun", "transform": {"position": k["gun"]}},
                 {"name": "Detector", "components": [
@@ -231,7 +232,7 @@ def _vehicle_enemy(eid, name, vehicle, transform, kind_components, model, collid
         {"type": "ExplodeAndDestroy", "ExplossionEffect": me + "Blast",
          "Force": collider["force"], "DestroyTime": 5, "DestroyedMat": "EnemyBurnt",
          "Skin": me + "Hull"},
-        {"type": "VehicleRemoval"}]
+        {"type": "VehicleRemoval"}, enemy_marker()]
     if stops:
         comps.append({"type": "BehaviourSwitch", "behaviours": list(stops)})
     bar = health_bar(eid, bar_height)

@@ -7,6 +7,7 @@ from build_frontend import music as music_loop
 from build_levels import level_children, templates as level_templates
 from build_looks import player_data
 from build_transform import switch_clicks, transform_objects
+from build_minimap import minimap_widget
 from ui import ACCENT, ACTIVATOR, GOLD, button, calls, image, obj, panel, rect, show, text
 
 # (goal, time limit or None, instruction term or None, opening cut scene)
@@ -208,7 +209,7 @@ def hud():
     dialogue["components"].append(ACTIVATOR)
     hud_canvas = obj("CanvasHUD", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
                                    {"type": "Canvas", "sortingOrder": 5}],
-                     [stars, controls, pause, tutorial], id="hudCanvas")
+                     [minimap_widget(), stars, controls, pause, tutorial], id="hudCanvas")
     # The cut-scene dialogue has a canvas of its own: it shows while the HUD is hidden.
     dialogue_canvas = obj("CanvasDialogue", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
                                              {"type": "Canvas", "sortingOrder": 6}], [dialogue])

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/kits/MinimapMarker.h"
 #include "engine/nav/NavAgentSystem.h"
 #include "tests/game/world/EnemyFixture.h"
 
@@ -287,6 +288,29 @@ TEST_F(EnemyAI, EnemyWithoutAttacksNeverFires) {
     EXPECT_FALSE(ai->attacking());
     EXPECT_EQ(Shots(), 0);
     EXPECT_LE(PlayerDistance(), 8.5f);
+}
+
+// A dead enemy leaves the minimap at once; one without a marker dies as well, silently.
+TEST_F(EnemyAI, DeathTakesTheMinimapMarkerDown) {
+    for (bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "marked" : "unmarked");
+        tf::MinimapMarker* marker = nullptr;
+        AIController* ai = MakeEnemy({float(marked) * 10, 0, 0}, [&](AIController& a) {
+            if (marked) marker = a.gameObject()->AddComponent<tf::MinimapMarker>();
+        });
+        if (marker) {
+            EXPECT_TRUE(marker->shown());
+            Run(0.5f);
+            EXPECT_TRUE(marker->shown());  // the living enemy keeps it
+        }
+        ai->Kill_Enemy();
+        EXPECT_TRUE(ai->dead());
+        if (marker) {
+            EXPECT_FALSE(marker->isActive);
+            EXPECT_TRUE(marker->hidden());
+            EXPECT_FALSE(marker->shown());
+        }
+    }
 }
 
 struct SinkCase {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Random.h"
+#include "engine/kits/MinimapMarker.h"
 #include "engine/kits/VehicleRemoval.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -310,6 +311,19 @@ TEST_F(Wreck, KilledCraftStopsBlowsUpAndIsRemovedWithoutScore) {
     const int left = FramesToRemoval(40);
     EXPECT_GE(left, 20);  // 2 s after the blast, 1.52 s of which have passed
     EXPECT_LE(left, 30);
+}
+
+TEST_F(Wreck, KilledCraftLeavesTheMinimapAtOnce) {
+    MakeWreck(true, false);
+    auto* marker = craft->AddComponent<tf::MinimapMarker>();
+    Step();
+    ASSERT_TRUE(marker->shown());
+    esa->KillEnemy();
+    EXPECT_FALSE(marker->isActive);
+    EXPECT_TRUE(marker->hidden());
+    EXPECT_FALSE(marker->shown());
+    // The wreck is still there, its marker gone with its life.
+    EXPECT_TRUE(craft);
 }
 
 TEST_F(Wreck, PlainVehicleScoresAndLeavesThroughTheTrafficRemoval) {
