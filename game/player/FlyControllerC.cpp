@@ -255,8 +255,8 @@ void FlyControllerC::CheckGroundDistance() {
     if (!point) return;
     const tf::Vector3 origin = point->position();
     tf::RaycastHit hit;
-    const bool any = tf::Physics::Raycast(origin, tf::Vector3(0, -1, 0), hit, kGroundRayLength,
-                                          groundLayer);
+    const bool any =
+        tf::Physics::Raycast(origin, tf::Vector3(0, -1, 0), hit, kGroundRayLength, groundLayer);
     tf::Collider* c = any ? hit.collider.get() : nullptr;
     if (c && !c->isTrigger()) groundDistance = glm::length(hit.point - origin);
     // The distance is taken before this test: a ray that meets the robot itself still counts.

@@ -29,21 +29,21 @@ public:
     static constexpr int kTakeOffKey = 117;  // U: take off when pressed, climb while held
     static constexpr int kDescendKey = 105;  // I: descend, and land near the ground
 
-    float Stamina = 100;     // boost reserve; full when the form is made, kept across switches
-    float maxStamina = 100;  // full reserve
-    float normalSpeed = 2;   // forward speed when not boosting, units per second
-    float BoostSpeed = 10;   // forward speed while boosting
-    float BackSpeed = 10;    // speed while the forward axis is negative
-    float TurnSpeed = 5;     // handed to the camera rig on the first frame
-    float MaxFlyHeight = 40;       // world height above which climbing stops
-    float MaxGroundDistance = 5;   // height above ground for landing and switching forms
-    float TurnAngle = 30;          // bank and climb/dive pitch, degrees
-    tf::Ref<tf::Camera> MyCam;     // carries the camera rig; its field of view is animated
+    float Stamina = 100;          // boost reserve; full when the form is made, kept across switches
+    float maxStamina = 100;       // full reserve
+    float normalSpeed = 2;        // forward speed when not boosting, units per second
+    float BoostSpeed = 10;        // forward speed while boosting
+    float BackSpeed = 10;         // speed while the forward axis is negative
+    float TurnSpeed = 5;          // handed to the camera rig on the first frame
+    float MaxFlyHeight = 40;      // world height above which climbing stops
+    float MaxGroundDistance = 5;  // height above ground for landing and switching forms
+    float TurnAngle = 30;         // bank and climb/dive pitch, degrees
+    tf::Ref<tf::Camera> MyCam;    // carries the camera rig; its field of view is animated
     std::vector<tf::Ref<tf::Transform>> SpeedParticles;  // shown while boosting
     tf::Ref<tf::GameObject> BlastEffect;                 // shown when the robot is destroyed
     bool Freeze = false;                                 // stops all control
     tf::Ref<tf::Animator> Anim;
-    tf::Ref<tf::Image> StaminaBar;  // the HUD's stamina bar once the hub exists
+    tf::Ref<tf::Image> StaminaBar;             // the HUD's stamina bar once the hub exists
     tf::Ref<tf::Transform> GrountDetectPoint;  // origin of the ground ray
     bool isFlying = false;
 

@@ -13,9 +13,9 @@ namespace game {
 class DeactivateAfterTime : public tf::Behaviour {
     TF_COMPONENT(DeactivateAfterTime)
 public:
-    bool isAttack = false;         // an attack effect: its end disables the attack
+    bool isAttack = false;          // an attack effect: its end disables the attack
     tf::Ref<tf::GameObject> Model;  // what is switched off; the own object when left empty
-    float ResetTime = 5;           // delay in seconds; counts down while running
+    float ResetTime = 5;            // delay in seconds; counts down while running
 
     void OnEnable() override;
     void Start() override;

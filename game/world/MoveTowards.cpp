@@ -23,8 +23,8 @@ void MoveTowards::Update() {
     if (!Trig) {
         if (a) a->Play("walk");
         if (tf::Transform* to = target.get())
-            transform()->SetPosition(tf::math::MoveTowards(
-                transform()->position(), to->position(), speed * tf::Time::deltaTime()));
+            transform()->SetPosition(tf::math::MoveTowards(transform()->position(), to->position(),
+                                                           speed * tf::Time::deltaTime()));
     } else if (a) {
         a->Play("idle");
     }
