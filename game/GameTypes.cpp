@@ -28,6 +28,7 @@
 #include "game/level/HubRelay.h"
 #include "game/persist/Player.h"
 #include "game/persist/Privacy.h"
+#include "game/player/FlyControllerC.h"
 #include "game/player/GenericPlayerController.h"
 #include "game/player/MaterialChanger.h"
 #include "game/player/OldMaterialChanger.h"
@@ -39,14 +40,18 @@
 #include "game/player/TransformSceneObject.h"
 #include "game/world/AIController.h"
 #include "game/world/ActiveEnemyAfterTime.h"
+#include "game/world/DeactivateAfterTime.h"
+#include "game/world/Destroy.h"
 #include "game/world/EnemyDetector.h"
 #include "game/world/EnemyHealthBar.h"
 #include "game/world/EnemyShipAttack.h"
 #include "game/world/EnemySpawn.h"
 #include "game/world/ExplodeAndDestroy.h"
 #include "game/world/GlobalAudioPlayer.h"
+#include "game/world/MoveTowards.h"
 #include "game/world/NPC_Enabler.h"
 #include "game/world/Spawner.h"
+#include "game/world/vTranslateObject.h"
 
 namespace game {
 
@@ -90,6 +95,7 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<TransformSceneObject>();
     tf::TypeRegistry::Register<OldMaterialChanger>();
     tf::TypeRegistry::Register<MaterialChanger>();
+    tf::TypeRegistry::Register<FlyControllerC>();
     tf::TypeRegistry::Register<Loading>();
     tf::TypeRegistry::Register<loadingPanel>();
     tf::TypeRegistry::Register<MyLevelSelection>();
@@ -107,6 +113,10 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<EnemySpawn>();
     tf::TypeRegistry::Register<NPC_Enabler>();
     tf::TypeRegistry::Register<EnemyHealthBar>();
+    tf::TypeRegistry::Register<DeactivateAfterTime>();
+    tf::TypeRegistry::Register<MoveTowards>();
+    tf::TypeRegistry::Register<vTranslateObject>();
+    tf::TypeRegistry::Register<Destroy>();
     // The scene's sound-effect player becomes the game's when it is made.
     GlobalAudioPlayer::Install();
     // Ground forms' movement managers show their stamina on the HUD's bar.

@@ -101,7 +101,8 @@ void CharacterMotor::ProbeGround() {
         m_groundNormal = hit.normal;
         if (Transform* t = hit.transform()) {
             m_platform = t;
-            m_platformLocalPoint = t->InverseTransformPoint(transform()->position());
+            m_platformWorldPoint = transform()->position();
+            m_platformLocalPoint = t->InverseTransformPoint(m_platformWorldPoint);
             m_platformRotation = t->rotation();
         }
         break;
@@ -120,7 +121,9 @@ void CharacterMotor::Step(float dt) {
     Vector3 carry(0, 0, 0);
     if (m_grounded && m_platform) {
         Transform* p = m_platform.get();
-        carry = p->TransformPoint(m_platformLocalPoint) - transform()->position();
+        // Only the platform's own motion: a move made by another behaviour since the last
+        // step (a lift-off, say) is kept.
+        carry = p->TransformPoint(m_platformLocalPoint) - m_platformWorldPoint;
         const float yaw = math::EulerAngles(p->rotation() * glm::inverse(m_platformRotation)).y;
         if (std::abs(math::DeltaAngle(0, yaw)) > 1e-4f)
             transform()->Rotate(Vector3(0, yaw, 0), Space::World);

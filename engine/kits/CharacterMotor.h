@@ -85,6 +85,7 @@ private:
     float m_jumpTime = 0;
     Ref<Transform> m_platform;
     Vector3 m_platformLocalPoint{0, 0, 0};
+    Vector3 m_platformWorldPoint{0, 0, 0};  // where that point was when it was taken
     Quaternion m_platformRotation{1, 0, 0, 0};
 };
 

@@ -1,10 +1,8 @@
 #include "game/level/FormStamina.h"
 
-#include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/kits/BasicBehaviour.h"
-#include "engine/kits/CharacterMotor.h"
-#include "engine/scene/TypeInfo.h"
+#include "game/player/FlyControllerC.h"
 
 namespace game {
 
@@ -15,27 +13,11 @@ StaminaSlot MovementStamina(tf::GameObject* form) {
     return {&b->c_Stamina, &b->MaxStamina};
 }
 
-namespace {
-
-float* FloatField(const tf::TypeInfo& type, tf::Component* c, const char* name) {
-    const tf::FieldInfo* f = type.FindField(name);
-    if (!f || !f->type || f->type->kind != tf::FieldKind::Float) return nullptr;
-    return static_cast<float*>(f->address(static_cast<void*>(c)));
-}
-
-}  // namespace
-
 StaminaSlot FlightStamina(tf::GameObject* form) {
     if (!form) return {};
-    for (const auto& c : form->components()) {
-        if (dynamic_cast<tf::BasicBehaviour*>(c.get())) continue;
-        const tf::TypeInfo* type = tf::TypeRegistry::Find(c->GetTypeName());
-        if (!type) continue;
-        StaminaSlot s{FloatField(*type, c.get(), "Stamina"),
-                      FloatField(*type, c.get(), "maxStamina")};
-        if (s) return s;
-    }
-    return {};
+    FlyControllerC* f = form->GetComponent<FlyControllerC>();
+    if (!f) return {};
+    return {&f->Stamina, &f->maxStamina};
 }
 
 bool HandOverStamina(tf::GameObject* from, tf::GameObject* to) {

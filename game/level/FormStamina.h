@@ -1,7 +1,6 @@
 // Where a form keeps its stamina, for the hand-over between forms. The ground forms' movement
 // manager holds `c_Stamina` / `MaxStamina`; the robot's flight controller holds `Stamina` /
-// `maxStamina`, found by those reflected float fields so that the roster needs nothing of the
-// flight controller but its scene-data description.
+// `maxStamina`.
 #pragma once
 
 namespace tf {
@@ -18,8 +17,7 @@ struct StaminaSlot {
 
 // The movement manager's stamina on `form`, or an empty slot.
 StaminaSlot MovementStamina(tf::GameObject* form);
-// The stamina of the first other component on `form` whose type has the float fields "Stamina"
-// and "maxStamina" (the flight controller), or an empty slot.
+// The flight controller's stamina on `form`, or an empty slot.
 StaminaSlot FlightStamina(tf::GameObject* form);
 
 // Robot to ground form: the flight controller's stamina goes to the movement manager; ground form

@@ -83,6 +83,7 @@ void GameManager::Reflect(tf::TypeInfo& t) {
     t.Method("OnEnemyDead", &GameManager::OnEnemyDead);
     t.Method("OnDestinationReached", &GameManager::OnDestinationReached);
     t.Method("OnPlayerDead", &GameManager::OnPlayerDead);
+    t.Method("Disable_attack", &GameManager::Disable_attack);
     t.Method("LevelUP", &GameManager::LevelUP);
     t.Method("LevelFail", &GameManager::LevelFail);
     t.Method("onLevelSkip", &GameManager::onLevelSkip);
@@ -437,6 +438,10 @@ void GameManager::OnDestinationReached() {
 
 void GameManager::OnPlayerDead() {
     LevelFail(2);
+}
+
+void GameManager::Disable_attack() {
+    if (!OnAttackDisabled.empty()) OnAttackDisabled.Raise();
 }
 
 void GameManager::LevelUP(float time) {

@@ -137,6 +137,8 @@ public:
     void OnEnemyDead();
     void OnDestinationReached();
     void OnPlayerDead();
+    // An attack effect has ended: tells OnAttackDisabled's subscribers.
+    void Disable_attack();
     void LevelUP(float time);
     void LevelFail(float time);
     void SetPoints();

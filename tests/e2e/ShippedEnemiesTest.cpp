@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/kits/OrbitCameraRig.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "game/combat/HealthController.h"
@@ -22,14 +23,7 @@ protected:
             for (auto* ai : level->GetComponentsInChildren<game::AIController>()) out.push_back(ai);
         return out;
     }
-    tf::GameObject* Robot() { return GM()->Players[0].player.get(); }
-    // The player's stick turns the robot's camera and the robot with it; aiming is done here
-    // by turning the robot straight at the target, as a player lines up a shot.
-    void Face(const tf::Transform& target) {
-        tf::Transform* r = Robot()->transform();
-        const tf::Vector3 d = target.position() - r->position();
-        r->SetEulerAngles({0, glm::degrees(std::atan2(d.x, d.z)), 0});
-    }
+    void Face(const tf::Transform& target) { FaceRobotTowards(target.position()); }
 };
 
 TEST_F(ShippedEnemies, CareerOneEnemiesWanderDetectAttackAndDieFromTheRobotsShots) {

@@ -10,6 +10,7 @@
 #include "engine/kits/OrbitCameraRig.h"
 #include "game/combat/HealthController.h"
 #include "game/combat/MyAttackScript.h"
+#include "game/player/FlyControllerC.h"
 #include "game/player/GenericPlayerController.h"
 #include "game/player/PlayerMecanimAnimationC.h"
 #include "tests/e2e/ShippedGame.h"
@@ -135,6 +136,8 @@ std::set<std::string> ParametersSetOn(tf::GameObject* form) {
                     "weaponType"});
     if (auto* b = form->GetComponent<tf::BasicBehaviour>())
         set.insert({b->speedFloat, b->jumpTrigger});
+    if (form->GetComponent<game::FlyControllerC>())
+        set.insert({"Fly", "Vertical", "Horizontal", "Hit", "Die"});
     if (auto* h = form->GetComponent<game::HealthController>())
         set.insert({h->HurtTrigger, h->DeathTrigger});
     if (auto* a = form->GetComponent<game::MyAttackScript>(); a && !a->isVehicle)

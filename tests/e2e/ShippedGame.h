@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
+#include "engine/kits/OrbitCameraRig.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/RenderSystem.h"
@@ -134,6 +136,17 @@ protected:
     }
     static int Pref(const std::string& key) { return tf::PlayerPrefs::GetInt(key, 0); }
     static game::GameManager* GM() { return game::GameManager::ins.get(); }
+    static tf::GameObject* Robot() { return GM()->Players[0].player.get(); }
+    // Lines the robot up with a point as a player does with the stick: the robot heads along
+    // its camera rig, so both turn straight at it.
+    static void FaceRobotTowards(const tf::Vector3& p) {
+        tf::Transform* r = Robot()->transform();
+        const tf::Vector3 d = p - r->position();
+        const float yaw = glm::degrees(std::atan2(d.x, d.z));
+        r->SetEulerAngles({0, yaw, 0});
+        if (auto* rig = GM()->Players[0].PlayerCam->GetComponent<tf::OrbitCameraRig>())
+            rig->x = yaw;
+    }
 
     // Warnings of animators about parameters that do not exist or have another type.
     int ParameterWarnings() const { return log.CountContaining(": parameter '"); }

@@ -32,16 +32,11 @@ protected:
         Tap(Hub("GameplayRoot/InstructionPanel/Ok"));
         Run(0.5f);
     }
-    tf::GameObject* Robot() { return GM()->Players[0].player.get(); }
     tf::CityGenerator* City() {
         tf::GameObject* c = Find("City");
         return c ? c->GetComponent<tf::CityGenerator>() : nullptr;
     }
-    void FaceTowards(const tf::Vector3& p) {
-        tf::Transform* r = Robot()->transform();
-        const tf::Vector3 d = p - r->position();
-        r->SetEulerAngles({0, glm::degrees(std::atan2(d.x, d.z)), 0});
-    }
+    static void FaceTowards(const tf::Vector3& p) { FaceRobotTowards(p); }
     static tf::Vector3 Flat(const tf::Vector3& v) { return {v.x, 0, v.z}; }
     // Enemies made by spawners: copies of the templates at the top of the scene.
     int Spawned(const std::string& templateName) const {

@@ -22,7 +22,6 @@ protected:
             for (auto* ai : level->GetComponentsInChildren<game::AIController>()) out.push_back(ai);
         return out;
     }
-    tf::GameObject* Robot() { return GM()->Players[0].player.get(); }
     void Face(const tf::Transform& target) {
         tf::Transform* r = Robot()->transform();
         const tf::Vector3 d = target.position() - r->position();

@@ -3,6 +3,7 @@ the scene, and the level catalogue (5 Career, 3 Transport and 1 Survival level).
 
 from build_combat import (attack_buttons, attack_children, attack_components, career1_children,
                           sound_player, templates)
+from build_flight import flight_buttons, robot_children, robot_health, robot_movement
 from build_frontend import music as music_loop
 from build_levels import level_children, templates as level_templates
 from build_looks import player_data
@@ -100,26 +101,30 @@ def form(name, model, fid, height, radius, controller, mover, health, kind):
     controller's PlayHurtAnim (bound to the hit) fires the same trigger, so it is taken once."""
     hurt = {"type": "HealthController", "isPlayer": True, "MaxHealth": health,
             "HurtTrigger": "hurt", "OnDead": calls(("#gm", "GameManager", "OnPlayerDead"))}
-    if mover["type"] == "GenericPlayerController":
+    movers = mover if isinstance(mover, list) else [mover]
+    if movers[0]["type"] == "GenericPlayerController":
         hurt["onReceiveDamage"] = calls(("#" + fid, "GenericPlayerController", "PlayHurtAnim"))
+    if kind == "robot":
+        robot_health(hurt)
     comps = [{"type": model},
              {"type": "CharacterController", "height": height, "radius": radius,
               "center": [0, height / 2, 0]},
              {"type": "CharacterMotor"},
-             {"type": "Animator", "controller": controller},
-             mover,
+             {"type": "Animator", "controller": controller}] + movers + [
              hurt] + attack_components(fid, kind)
     if kind != "vehicle":
         comps.append({"type": "HitSounds"})
     return {"name": name, "id": fid, "tag": "Player", "active": False, "components": comps,
-            "children": attack_children(fid, height, radius + 0.9, gun=kind != "vehicle")}
+            "children": attack_children(fid, height, radius + 0.9, gun=kind != "vehicle") +
+            (robot_children() if kind == "robot" else [])}
 
 
-def camera(name, cid, target, distance, steers):
+def camera(name, cid, target, distance, steers, fov=60):
     """A form's orbit rig. A rig that steers turns its form with the "Horizontal" axis (the ground
-    controller never turns it); otherwise the form turns by itself toward where it moves."""
+    controller never turns it); otherwise the form turns by itself toward where it moves, or (the
+    robot) its flight controller heads it along the rig's angle."""
     return {"name": name, "id": cid, "tag": "MainCamera", "active": False,
-            "components": [{"type": "Camera", "fieldOfView": 60, "farClipPlane": 500},
+            "components": [{"type": "Camera", "fieldOfView": fov, "farClipPlane": 500},
                            {"type": "OrbitCameraRig", "target": target, "distance": distance,
                             "rotateTarget": steers},
                            {"type": "AudioListener"}]}
@@ -163,7 +168,8 @@ def hud():
             control_button("Jump", "Hud/Jump", (-180, 180), 170, "#2B3A4AC0", f + "Jump", JUMP),
             control_button("Fire", "Hud/Fire", (-380, 140), 150, "#8A3B2EC0", f + "Fire", FIRE),
             control_button("Run", "Hud/Run", (-560, 110), 120, "#2B3A4AC0", f + "Run", RUN),
-        ] + attack_buttons(f, f), id=f + "Controls", active=False))
+        ] + attack_buttons(f, f) + (flight_buttons(f) if f == "robot" else []),
+            id=f + "Controls", active=False))
     # The form switches go with the shared controls, so they show only with the HUD; the level
     # start decides whether the mode offers them at all.
     switches = obj("TransformButtons", [rect(anchor=(1, 0.5), size=(180, 560), pos=(-110, 40))], [
@@ -259,7 +265,7 @@ def main_scene():
         {"name": "NavMesh", "components": [{"type": "NavMeshSurface", "cellSize": 0.5}]},
         {"name": "GameManager", "id": "gm", "components": [gm]},
         form("Robot", "RobotModel", "robot", 2.2, 0.5, "anim/robot/robot",
-             {"type": "GenericPlayerController", "animator": "#robot"}, 100, "robot"),
+             robot_movement("robot", "robotCam"), 100, "robot"),
         form("Vehicle", "VehicleModel", "vehicle", 2.4, 1.2, "anim/vehicle/vehicle",
              {"type": "GenericPlayerController", "animator": "#vehicle", "walkSpeed": 10,
               "sprintSpeed": 18}, 200, "vehicle"),
@@ -267,7 +273,8 @@ def main_scene():
         # run as for the other forms.
         form("Animal", "AnimalModel", "animal", 1.4, 0.6, "anim/animal/animal",
              {"type": "BasicBehaviour", "playerCamera": "#animalCam", "runKey": 114}, 80, "animal"),
-        camera("RobotCam", "robotCam", "#robot", 8, True),
+        # The flight controller heads the robot along its rig's angle and eases the view from 40.
+        camera("RobotCam", "robotCam", "#robot", 8, False, fov=40),
         camera("VehicleCam", "vehicleCam", "#vehicle", 11, True),
         camera("AnimalCam", "animalCam", "#animal", 7, False),
         {"name": "Traffic", "id": "traffic", "active": False,

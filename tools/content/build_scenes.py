@@ -24,6 +24,7 @@ from build_combat import add_attack_states, attack_clips  # noqa: E402
 from build_enemies import (attack_clip, controller, enemy_materials,  # noqa: E402
                            vehicle_enemy_materials)
 from build_transform import clips as transform_clips, transform_materials  # noqa: E402
+from build_flight import TERMS as FLIGHT_TERMS, add_flight_states  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -86,8 +87,11 @@ def write_attack_animations():
         path = os.path.join(CONTENT, "anim", form, form + ".controller.json")
         with open(path, encoding="utf-8") as f:
             controller = json.load(f)
+        controller = add_attack_states(controller, form)
+        if form == "robot":
+            controller = add_flight_states(controller)
         with open(path, "w", encoding="utf-8") as f:
-            json.dump(add_attack_states(controller, form), f, indent=1)
+            json.dump(controller, f, indent=1)
             f.write("\n")
         print("updated", os.path.relpath(path, ROOT))
 
@@ -120,6 +124,7 @@ def write_transform_animations():
 
 def merge_terms():
     for code, terms in TERMS.items():
+        terms = dict(terms, **FLIGHT_TERMS[code])
         path = os.path.join(CONTENT, "loc", code + ".json")
         with open(path, encoding="utf-8") as f:
             table = json.load(f)

@@ -1,5 +1,5 @@
-// The movement kits a form is steered by: the orbit rig that turns its target, and the
-// third-person movement manager's jump and run toggle.
+// The movement kits a form is steered by: the orbit rig that turns its target, the
+// third-person movement manager's jump and run toggle, and what the character motor carries.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,6 +123,43 @@ TEST_F(MovementKits, TheMovementManagerJumpsOnTheJumpButtonAndTheRunKeyTogglesSp
     Step(5);
     EXPECT_FALSE(motor->inputJump) << "a frozen manager does not jump";
     EXPECT_EQ(log.CountAtLeast(LogLevel::Warning), 0);
+}
+
+}  // namespace
+}  // namespace tf::test
+
+namespace tf::test {
+namespace {
+
+// What the motor carries its object by is the ground's own motion: a move that another
+// behaviour makes between two motor steps (a lift-off, a push) is kept, on still and on moving
+// ground alike.
+TEST_F(MovementKits, TheMotorKeepsAMoveMadeByAnotherBehaviourWhileItStandsOnTheGround) {
+    for (float platformSpeed : {0.0f, 0.02f}) {
+        SCOPED_TRACE(platformSpeed);
+        GameObject* platform = GameObject::Create("Platform");
+        platform->transform()->SetPosition({50, 0.5f, 0});
+        platform->AddComponent<BoxCollider>()->SetSize({10, 1, 10});
+        GameObject* g = GameObject::Create("Rider");
+        g->transform()->SetPosition({50, 2.1f, 0});
+        auto* cc = g->AddComponent<CharacterController>();
+        auto* motor = g->AddComponent<CharacterMotor>();
+        Step(20);
+        ASSERT_TRUE(motor->grounded());
+        motor->movement.gravity = 0;  // nothing pulls it back down
+        const Vector3 before = g->transform()->position();
+        for (int i = 0; i < 10; ++i) {
+            platform->transform()->Translate({platformSpeed, 0, 0}, Space::World);
+            cc->Move({0, 0.15f, 0});
+            Step();
+        }
+        const Vector3 moved = g->transform()->position() - before;
+        EXPECT_NEAR(moved.y, 1.5f, 0.02f) << "the lifts are kept";
+        EXPECT_NEAR(moved.x, platformSpeed, 1e-3f) << "carried only while it stood on it";
+        world.Destroy(platform);
+        world.Destroy(g);
+        Step();
+    }
 }
 
 }  // namespace

@@ -15,32 +15,16 @@
 #include "engine/ui/Button.h"
 #include "game/combat/HealthController.h"
 #include "game/level/FormStamina.h"
+#include "game/player/FlyControllerC.h"
 #include "tests/game/GameFixture.h"
 
 namespace game::test {
 namespace {
 
-// Stands in for the robot's flight controller: its stamina fields under their scene names.
-class FlightStaminaStandIn : public tf::Behaviour {
-    TF_COMPONENT(FlightStaminaStandIn)
-public:
-    float Stamina = 100;
-    float maxStamina = 100;
-    static void Reflect(tf::TypeInfo& t) {
-        t.Field("Stamina", &FlightStaminaStandIn::Stamina);
-        t.Field("maxStamina", &FlightStaminaStandIn::maxStamina);
-    }
-};
-
 class FormSwitch : public GameFixture {
 protected:
-    FormSwitch() {
-        static const bool once = (tf::TypeRegistry::Register<FlightStaminaStandIn>(), true);
-        (void)once;
-    }
-
     // A Career level with the robot active; every form has controls and a switch button, the
-    // robot flies (stand-in), the vehicle and the animal carry the movement manager, and every
+    // robot flies, the vehicle and the animal carry the movement manager, and every
     // form but `withoutHealth` (found by name) has a health component.
     void Begin(const std::string& withoutHealth = {}) {
         GameManager* g = StartLevel({});
@@ -53,7 +37,8 @@ protected:
             p.SwitchBtn = tf::GameObject::Create("To" + p.player->name);
             p.SwitchBtn->AddComponent<tf::Button>();
         }
-        robot->AddComponent<FlightStaminaStandIn>();
+        // Only its stamina takes part in the hand-over; it does not fly here.
+        robot->AddComponent<FlyControllerC>()->SetEnabled(false);
         vehicle->AddComponent<tf::BasicBehaviour>();
         animal->AddComponent<tf::BasicBehaviour>();
         for (tf::GameObject* f : {robot.get(), vehicle.get(), animal.get()})
@@ -76,7 +61,7 @@ TEST_F(FormSwitch, CarriesHealthAndFlightStaminaToAGroundForm) {
     Begin();
     Health(robot)->CurrentHealth = 40;
     Health(robot)->MaxHealth = 100;
-    auto* flight = robot->GetComponent<FlightStaminaStandIn>();
+    auto* flight = robot->GetComponent<FlyControllerC>();
     flight->Stamina = 30;
     flight->maxStamina = 100;
     auto* manager = animal->GetComponent<tf::BasicBehaviour>();
@@ -108,13 +93,13 @@ TEST_F(FormSwitch, CarriesGroundStaminaToTheFlyingFormAndNoneBetweenGroundForms)
     EXPECT_FLOAT_EQ(vehicleManager->MaxStamina, 90);
     vehicleManager->c_Stamina = 12;
     gm->ActivePlayer(0);  // ground -> flying
-    auto* flight = robot->GetComponent<FlightStaminaStandIn>();
+    auto* flight = robot->GetComponent<FlyControllerC>();
     EXPECT_FLOAT_EQ(flight->Stamina, 12);
     EXPECT_FLOAT_EQ(flight->maxStamina, 90);
     EXPECT_FLOAT_EQ(Health(robot)->CurrentHealth, 55);
 }
 
-TEST_F(FormSwitch, FindsTheFlightSideByItsReflectedFieldsOnly) {
+TEST_F(FormSwitch, FindsTheFlightSideOnlyOnTheFlyingForm) {
     Begin();
     EXPECT_TRUE(FlightStamina(robot.get()));
     EXPECT_FALSE(FlightStamina(animal.get())) << "the movement manager is not the flight side";

@@ -20,6 +20,8 @@ struct FormCase {
     std::vector<std::string> parts;
     std::string forward;  // the float that walks it
     bool runsOnSpeed;     // runs on a faster forward float instead of the "isRunning" flag
+    std::string hurt;     // the trigger that plays the hurt
+    bool jumpsByName;     // its animation driver plays "Jump" by name; no trigger leads there
 };
 
 class FormAnimation : public ::testing::TestWithParam<FormCase> {
@@ -58,11 +60,14 @@ TEST_P(FormAnimation, ControllerDrivesEveryStateOverTheNamedParts) {
         a->SetBool("isRunning", true);
     step(15);
     EXPECT_EQ(a->currentStateName(), "Run");
-    a->SetTrigger("hurt");
+    a->SetTrigger(c.hurt);
     step(2);
     EXPECT_EQ(a->currentStateName(), "Hurt");
     step(40);
-    a->SetTrigger("jump");
+    if (c.jumpsByName)
+        a->Play("Jump");
+    else
+        a->SetTrigger("jump");
     step(2);
     EXPECT_EQ(a->currentStateName(), "Jump");
     step(40);
@@ -78,20 +83,29 @@ TEST_P(FormAnimation, ControllerDrivesEveryStateOverTheNamedParts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, FormAnimation,
-    ::testing::Values(
-        FormCase{"robot",
-                 {"Body", "Body/Head", "Body/ArmL", "Body/ArmR", "LegL", "LegR"},
-                 "Vertical",
-                 false},
-        FormCase{"animal",
-                 {"Body", "Body/Head", "Body/Tail", "LegFL", "LegFR", "LegBL", "LegBR"},
-                 "Speed",
-                 true},
-        FormCase{
-            "vehicle", {"Body", "WheelFL", "WheelFR", "WheelBL", "WheelBR"}, "Vertical", false}),
+    ::testing::Values(FormCase{"robot",
+                               {"Body", "Body/Head", "Body/ArmL", "Body/ArmR", "LegL", "LegR"},
+                               "Vertical",
+                               false,
+                               "Hit",
+                               true},
+                      FormCase{
+                          "animal",
+                          {"Body", "Body/Head", "Body/Tail", "LegFL", "LegFR", "LegBL", "LegBR"},
+                          "Speed",
+                          true,
+                          "hurt",
+                          false},
+                      FormCase{"vehicle",
+                               {"Body", "WheelFL", "WheelFR", "WheelBL", "WheelBR"},
+                               "Vertical",
+                               false,
+                               "hurt",
+                               false}),
     [](const auto& info) { return info.param.form; });
 
-// The flight controller brings the transitions into and out of Fly; the state holds the pose.
+// The flight controller's "Fly" bool takes the robot into Fly from its walking states and back
+// to Idle; the state holds the pose; "Die" plays the death.
 TEST(RobotAnimation, TheFlyStateHoldsTheFlightPose) {
     tf::World world;
     tf::ContentRoot::SetDirectory(TRIFORM_CONTENT_DIR);
@@ -102,11 +116,29 @@ TEST(RobotAnimation, TheFlyStateHoldsTheFlightPose) {
         tf::GameObject::Create(p)->transform()->SetParent(root->transform()->Find("Body"));
     auto* a = root->AddComponent<tf::Animator>();
     a->controller = "anim/robot/robot";
-    world.Step(0.02f);
-    a->Play("Fly");
-    for (int i = 0; i < 30; ++i) world.Step(0.02f);
-    EXPECT_EQ(a->currentStateName(), "Fly");
-    EXPECT_GT(root->transform()->Find("Body")->localEulerAngles().x, 50);
+    auto step = [&](int n) {
+        for (int i = 0; i < n; ++i) world.Step(0.02f);
+    };
+    step(1);
+    for (bool running : {false, true}) {
+        a->SetFloat("Vertical", 1);
+        a->SetBool("isRunning", running);
+        step(30);
+        ASSERT_EQ(a->currentStateName(), running ? "Run" : "Walk");
+        a->SetBool("Fly", true);
+        step(30);
+        EXPECT_EQ(a->currentStateName(), "Fly");
+        EXPECT_GT(root->transform()->Find("Body")->localEulerAngles().x, 50);
+        a->SetBool("Fly", false);
+        a->SetFloat("Vertical", 0);
+        step(30);
+        EXPECT_EQ(a->currentStateName(), "Idle");
+    }
+    a->SetBool("Fly", true);
+    step(30);
+    a->SetTrigger("Die");
+    step(2);
+    EXPECT_EQ(a->currentStateName(), "Death");
 }
 
 }  // namespace
