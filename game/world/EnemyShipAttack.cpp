@@ -8,6 +8,7 @@
 #include "engine/scene/TypeInfo.h"
 #include "game/combat/HealthController.h"
 #include "game/combat/ProjectileController.h"
+#include "game/combat/TargetScript.h"
 #include "game/level/GameManager.h"
 #include "game/world/ExplodeAndDestroy.h"
 
@@ -123,6 +124,11 @@ void EnemyShipAttack::KillEnemy() {
     leftCollider = true;
     if (auto* sphere = gameObject()->GetComponentInChildren<tf::SphereCollider>())
         sphere->SetEnabled(false);
+    // A wreck is no target: the crosshair and the shots leave it at once.
+    if (auto* marker = gameObject()->GetComponentInChildren<TargetScript>()) {
+        marker->RemoveTarget();
+        marker->SetEnabled(false);
+    }
     // Craft carry no minimap marker yet: nothing to take down there.
     if (tf::GameObject* arrow = TargetArrow.get()) arrow->SetActive(false);
     if (auto* blast = GetComponent<ExplodeAndDestroy>()) blast->ExplodeVehicle();
