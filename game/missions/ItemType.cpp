@@ -4,9 +4,12 @@ namespace game {
 
 const char* ItemTypeName(ItemType t) {
     switch (t) {
-        case ItemType::Coins: return "Coins";
-        case ItemType::Gun: return "Gun";
-        case ItemType::Heal: return "Heal";
+        case ItemType::Coins:
+            return "Coins";
+        case ItemType::Gun:
+            return "Gun";
+        case ItemType::Heal:
+            return "Heal";
     }
     return "?";
 }

@@ -18,8 +18,8 @@ class PickableItem : public tf::Behaviour {
     TF_COMPONENT(PickableItem)
 public:
     ItemType Reward = ItemType::Coins;
-    int RewardPoints = 0;              // score for Coins, hit points for Heal; unused for Gun
-    float ResetTime = 5;               // seconds until a taken item comes back
+    int RewardPoints = 0;               // score for Coins, hit points for Heal; unused for Gun
+    float ResetTime = 5;                // seconds until a taken item comes back
     tf::Ref<tf::GameObject> HitEffect;  // shown while the item is taken
     tf::Ref<tf::GameObject> Item;       // the visible item, hidden while taken
 
