@@ -6,6 +6,7 @@ agent, an animator, an audio source, health (its hurt and death call the AI), th
 three children: the gun (spawn point of its shots), the detection sphere and a floating health
 bar that its health shows at the first hit."""
 
+from build_pickups import with_target
 from ui import calls
 
 # The enemies' palette: the hero models' parts with their own materials ("Enemy..." in the
@@ -136,7 +137,7 @@ def enemy(kind, i, x, z, yaw=180):
               "OnDead": calls((me, "AIController", "Kill_Enemy")),
               "onReceiveDamage": calls((me, "AIController", "HurtEnemy")),
               "HealthCanvas": me + "Bar"}
-    return {"name": "Enemy%s%d" % ("Robot" if kind == "robot" else "Animal", i), "id": eid,
+    return with_target({"name": "Enemy%s%d" % ("Robot" if kind == "robot" else "Animal", i), "id": eid,
             "tag": "Enemy", "transform": {"position": [x, 0, z], "rotation": [0, yaw, 0]},
             "components": [
                 dict({"type": k["model"]}, **ENEMY_PAINT),
@@ -152,7 +153,7 @@ def enemy(kind, i, x, z, yaw=180):
                 {"name": "Detector", "components": [
                     {"type": "SphereCollider", "radius": 18, "isTrigger": True},
                     {"type": "EnemyDetector", "AI": me}]},
-                health_bar(eid, k["height"])]}
+                health_bar(eid, k["height"])]}, k["height"])
 
 
 # Career 1 starts at the crossing (0, 0) facing +Z: the enemies stand down the street ahead,

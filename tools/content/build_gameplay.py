@@ -5,6 +5,7 @@ from build_combat import (attack_buttons, attack_children, attack_components, ca
                           sound_player, templates)
 from build_frontend import music as music_loop
 from build_looks import player_data
+from build_pickups import add_pickups, crosshair, form_parts
 from ui import ACCENT, ACTIVATOR, GOLD, button, calls, image, obj, panel, rect, show, text
 
 # (goal, time limit or None, instruction term or None, opening cut scene)
@@ -82,6 +83,7 @@ def level_objects(starts):
         contents.append({"name": "Transport%d" % (i + 1), "id": "lvlT%d" % i, "active": False})
     for i in range(len(SURVIVAL)):
         contents.append({"name": "Survival%d" % (i + 1), "id": "lvlS%d" % i, "active": False})
+    add_pickups(contents, starts)
     return [{"name": "StartPoints", "children": children},
             {"name": "LevelContent", "children": contents}]
 
@@ -104,8 +106,10 @@ def form(name, model, fid, height, radius, controller, mover, health, kind):
              hurt] + attack_components(fid, kind)
     if kind != "vehicle":
         comps.append({"type": "HitSounds"})
-    return {"name": name, "id": fid, "tag": "Player", "active": False, "components": comps,
-            "children": attack_children(fid, height, radius + 0.9, gun=kind != "vehicle")}
+    aim_and_pickups, gun = form_parts(fid, kind, height)
+    return {"name": name, "id": fid, "tag": "Player", "active": False,
+            "components": comps + aim_and_pickups,
+            "children": attack_children(fid, height, radius + 0.9, gun=kind != "vehicle") + gun}
 
 
 def camera(name, cid, target, distance, steers):
@@ -199,7 +203,7 @@ def hud():
     dialogue["components"].append(ACTIVATOR)
     hud_canvas = obj("CanvasHUD", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
                                    {"type": "Canvas", "sortingOrder": 5}],
-                     [stars, controls, pause, tutorial], id="hudCanvas")
+                     [crosshair(), stars, controls, pause, tutorial], id="hudCanvas")
     # The cut-scene dialogue has a canvas of its own: it shows while the HUD is hidden.
     dialogue_canvas = obj("CanvasDialogue", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
                                              {"type": "Canvas", "sortingOrder": 6}], [dialogue])

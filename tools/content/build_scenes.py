@@ -21,6 +21,7 @@ from terms import TERMS  # noqa: E402
 from build_looks import materials, textures  # noqa: E402
 from build_combat import add_attack_states, attack_clips  # noqa: E402
 from build_enemies import attack_clip, controller, enemy_materials  # noqa: E402
+from build_pickups import write_pickup_assets  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -127,6 +128,7 @@ if __name__ == "__main__":
         write("materials/%s.json" % name, data)
     for name, data in enemy_materials().items():
         write("materials/%s.json" % name, data)
+    write_pickup_assets(CONTENT, write)
     write_attack_animations()
     write_enemy_animations()
     merge_terms()
