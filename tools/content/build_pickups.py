@@ -126,7 +126,7 @@ def pickup(kind, pid, x, z, points=0, reset=5.0):
                  "ResetTime": reset, "HitEffect": me + "/Taken", "Item": me + "/Item"},
                 {"type": "Animation", "clips": [SPIN_CLIP], "clip": "spin"}],
             "children": [
-                {"name": "Item", "transform": {"position": [0, 1.0, 0]},
+                {"name": "Item", "transform": {"position": [0, 1.0, 0], "scale": [1.4, 1.4, 1.4]},
                  "children": MODELS[kind]()},
                 {"name": "Taken", "active": False, "transform": {"position": [0, 1.0, 0]},
                  "components": [_sparkle(COLORS[kind], True, [(0, 30)], rate=12),
