@@ -12,6 +12,7 @@
 #include "game/combat/AimAssist.h"
 #include "game/combat/TargetScript.h"
 #include "game/world/AIController.h"
+#include "game/world/EnemyShipAttack.h"
 #include "tests/game/combat/CombatFixture.h"
 
 namespace game::test {
@@ -201,6 +202,24 @@ TEST_F(Targeting, AnEnemysDeathTakesItOutAndClearsTheTargetAtOnce) {
     EXPECT_FALSE(marker->enabled());
     Step(3);
     EXPECT_TRUE(aim->screenTargets.empty());
+}
+
+TEST_F(Targeting, ACraftsDeathTakesItOutAtOnceToo) {
+    tf::GameObject* g = tf::GameObject::Create("Craft");
+    g->tag = "Enemy";
+    g->SetActive(false);
+    auto* craft = g->AddComponent<EnemyShipAttack>();
+    tf::GameObject* point = tf::GameObject::Create("TargetPoint");
+    point->transform()->SetParent(g->transform());
+    auto* marker = point->AddComponent<TargetScript>();
+    Place(g, 40, -4);
+    g->SetActive(true);
+    Step(3);
+    ASSERT_EQ(aim->target.get(), point->transform());
+    craft->KillEnemy();
+    EXPECT_TRUE(aim->screenTargets.empty());
+    EXPECT_FALSE(aim->target);
+    EXPECT_FALSE(marker->enabled());
 }
 
 // The level controller of a freshly loaded scene may come after the enemies: the marker waits.
