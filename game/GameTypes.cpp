@@ -5,6 +5,7 @@
 #include "engine/scene/TypeInfo.h"
 #include "game/ads/AdsSequence.h"
 #include "game/analytics/FbAnalytics.h"
+#include "game/combat/AimAssist.h"
 #include "game/combat/AreaDamage.h"
 #include "game/combat/DamageController.h"
 #include "game/combat/ETFXProjectileScript.h"
@@ -14,6 +15,7 @@
 #include "game/combat/ProjectileController.h"
 #include "game/combat/ProjectileMoveScript.h"
 #include "game/combat/RangeAttackController.h"
+#include "game/combat/TargetScript.h"
 #include "game/frontend/CenterScrollItems.h"
 #include "game/frontend/CharacterSelection.h"
 #include "game/frontend/LevelButton.h"
@@ -26,6 +28,9 @@
 #include "game/level/CutSceneManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/HubRelay.h"
+#include "game/missions/GivePlayerReward.h"
+#include "game/missions/PickableItem.h"
+#include "game/missions/PickupManager.h"
 #include "game/persist/Player.h"
 #include "game/persist/Privacy.h"
 #include "game/player/FlyControllerC.h"
@@ -86,6 +91,13 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<ProjectileMoveScript>();
     tf::TypeRegistry::Register<MyAttackScript>();
     tf::TypeRegistry::Register<HitSounds>();
+    tf::TypeRegistry::Register<AimAssist>();
+    tf::TypeRegistry::Register<TargetScript>();
+    tf::EnumRegistry::Register<ItemType>(
+        "ItemType", {{"Coins", ItemType::Coins}, {"Gun", ItemType::Gun}, {"Heal", ItemType::Heal}});
+    tf::TypeRegistry::Register<PickableItem>();
+    tf::TypeRegistry::Register<PickupManager>();
+    tf::TypeRegistry::Register<GivePlayerReward>();
     tf::TypeRegistry::Register<GenericPlayerController>();
     tf::TypeRegistry::Register<PlayerMecanimAnimationC>();
     tf::TypeRegistry::Register<PlayerController>();

@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/analytics/FbAnalytics.h"
+#include "game/combat/AimAssist.h"
 #include "game/frontend/Typewriter.h"
 #include "game/frontend/UIManager.h"
 #include "game/frontend/UiText.h"
@@ -321,6 +322,10 @@ void GameManager::ToggleCanvasHUD(bool toggle) {
     if (MainControls) MainControls->SetActive(toggle);
     if (!Stars.empty())
         if (tf::GameObject* p = ui::ParentObject(Stars.front())) p->SetActive(toggle);
+    if (C_Player >= 0 && size_t(C_Player) < Players.size())
+        if (tf::GameObject* form = Players[size_t(C_Player)].player.get())
+            if (auto* aim = form->GetComponent<AimAssist>(); aim && aim->aimCrosshair)
+                aim->aimCrosshair->SetEnabled(toggle);
     if (UIManager::ins && UIManager::ins->MainPnl) UIManager::ins->MainPnl->SetActive(toggle);
 }
 

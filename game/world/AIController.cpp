@@ -11,6 +11,7 @@
 #include "engine/scene/TypeInfo.h"
 #include "game/combat/HealthController.h"
 #include "game/combat/ProjectileController.h"
+#include "game/combat/TargetScript.h"
 #include "game/level/GameManager.h"
 #include "game/world/EnemyDetector.h"
 
@@ -308,7 +309,10 @@ void AIController::Kill_Enemy() {
         a->SetIsStopped(true);
     }
     FreezeAll = true;
-    // No targeting marker exists on enemies yet: nothing to take down there.
+    if (auto* marker = gameObject()->GetComponentInChildren<TargetScript>()) {
+        marker->RemoveTarget();
+        marker->SetEnabled(false);
+    }
     if (auto* detector = gameObject()->GetComponentInChildren<EnemyDetector>())
         if (auto* sphere = detector->GetComponent<tf::SphereCollider>()) sphere->SetEnabled(false);
     SetAnimTrigger("Dead");

@@ -9,6 +9,7 @@
 #include "engine/scene/TypeInfo.h"
 #include "game/combat/HealthController.h"
 #include "game/combat/ProjectileController.h"
+#include "game/combat/TargetScript.h"
 #include "game/level/GameManager.h"
 #include "game/world/ExplodeAndDestroy.h"
 
@@ -127,6 +128,11 @@ void EnemyShipAttack::KillEnemy() {
     if (auto* marker = GetComponent<tf::MinimapMarker>()) {
         marker->isActive = false;
         marker->Hide();
+    }
+    // A wreck is no target: the crosshair and the shots leave it at once.
+    if (auto* marker = gameObject()->GetComponentInChildren<TargetScript>()) {
+        marker->RemoveTarget();
+        marker->SetEnabled(false);
     }
     if (tf::GameObject* arrow = TargetArrow.get()) arrow->SetActive(false);
     if (auto* blast = GetComponent<ExplodeAndDestroy>()) blast->ExplodeVehicle();

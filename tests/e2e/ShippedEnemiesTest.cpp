@@ -102,25 +102,32 @@ TEST_F(ShippedEnemies, DefeatingEveryEnemyOfCareerOneWinsTheLevel) {
     PlayCareerOne();
     const std::vector<game::AIController*> enemies = Enemies();
     ASSERT_EQ(enemies.size(), 5u);
-    for (game::AIController* ai : enemies) {
-        SCOPED_TRACE(ai->gameObject()->name);
-        tf::Ref<tf::GameObject> target = ai->gameObject();
+    std::vector<tf::Ref<tf::GameObject>> targets;
+    for (game::AIController* ai : enemies) targets.push_back(ai->gameObject());
+    // The aim assist may steer a shot to another enemy nearer the screen's centre: one that fell
+    // that way is not walked to.
+    for (const tf::Ref<tf::GameObject>& target : targets) {
+        if (!target) continue;
+        auto* ai = target->GetComponent<game::AIController>();
+        if (ai->dead()) continue;
+        SCOPED_TRACE(target->name);
         Face(*ai->transform());
         Input().SetAxis("Vertical", 1);
         RunUntil(
             [&] {
+                if (!target) return true;
                 Face(*target->transform());
                 return glm::distance(target->transform()->position(),
                                      Robot()->transform()->position()) < 16;
             },
             30);
         Input().SetAxis("Vertical", 0);
-        for (int shot = 0; shot < 40 && !ai->dead(); ++shot) {
+        for (int shot = 0; shot < 40 && target && !ai->dead(); ++shot) {
             Face(*target->transform());
             Tap(std::string(kRobotControls) + "/Fire");
             Run(0.4f);
         }
-        ASSERT_TRUE(ai->dead());
+        ASSERT_TRUE(!target || ai->dead());
     }
     EXPECT_EQ(game::GameManager::levelScore, 1000);
     EXPECT_FALSE(Robot()->GetComponent<game::HealthController>()->isDead);

@@ -18,6 +18,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/kits/OrbitCameraRig.h"
@@ -59,7 +60,10 @@ protected:
     }
 
     // Starts the game at `scene` (empty: the first scene of the build list).
-    void Boot(const std::string& scene = {}) {
+    // Each test starts from the same random state, as a run of the game with a given seed does,
+    // so that a test plays the same whichever tests ran before it in the process.
+    void Boot(const std::string& scene = {}, uint64_t seed = 0x5EEDull) {
+        tf::Random::InitState(seed);
         world = std::make_unique<tf::World>();
         tf::app::Options o;
         o.contentDir = TRIFORM_CONTENT_DIR;

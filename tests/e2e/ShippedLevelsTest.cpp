@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Subtree.h"
 #include "engine/kits/BehaviourSwitch.h"
 #include "engine/kits/CityGenerator.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/combat/HealthController.h"
+#include "game/missions/PickableItem.h"
 #include "game/player/RotateCameraAround.h"
 #include "game/world/AIController.h"
 #include "game/world/EnemyHealthBar.h"
@@ -113,6 +115,11 @@ TEST_F(ShippedLevels, EveryCareerLevelHoldsMoreRewardThanItsGoalOnTheStreetsAndI
 
 TEST_F(ShippedLevels, CareerThreeCraftFliesNoseFirstFindsTheRobotShootsItAndGoesDownWhenShot) {
     Play(game::LevelType::Career, 2);
+    // The level's pickups lie on the robot's way and its ground enemies in the aim assist's
+    // view; their points are not what is measured here.
+    for (tf::GameObject* g : tf::Subtree(*Find("LevelContent/Career3")))
+        if (g->GetComponent<game::PickableItem>() || g->GetComponent<game::AIController>())
+            g->SetActive(false);
     tf::GameObject* craftObject = Find("LevelContent/Career3/EnemyCraft1");
     ASSERT_NE(craftObject, nullptr);
     tf::Ref<tf::GameObject> craft = craftObject;
@@ -164,7 +171,7 @@ TEST_F(ShippedLevels, CareerThreeCraftFliesNoseFirstFindsTheRobotShootsItAndGoes
         FaceTowards(p0);
         spawn->LookAt(craftObject->transform()->position() + v * flight);
         Tap(std::string(kRobotControls) + "/Fire");
-        Run(0.4f);
+        RunUntil([&] { return esa->dead(); }, 0.4f);
         if (bar->activeSelf())
             barFill = std::min(barFill, bar->GetComponent<game::EnemyHealthBar>()->fillAmount());
     }

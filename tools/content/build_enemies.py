@@ -7,6 +7,7 @@ three children: the gun (spawn point of its shots), the detection sphere and a f
 bar that its health shows at the first hit."""
 
 from build_minimap import enemy_marker
+from build_pickups import with_target
 from ui import calls
 
 # The enemies' palette: the hero models' parts with their own materials ("Enemy..." in the
@@ -137,7 +138,7 @@ def enemy(kind, i, x, z, yaw=180):
               "OnDead": calls((me, "AIController", "Kill_Enemy")),
               "onReceiveDamage": calls((me, "AIController", "HurtEnemy")),
               "HealthCanvas": me + "Bar"}
-    return {"name": "Enemy%s%d" % ("Robot" if kind == "robot" else "Animal", i), "id": eid,
+    return with_target({"name": "Enemy%s%d" % ("Robot" if kind == "robot" else "Animal", i), "id": eid,
             "tag": "Enemy", "transform": {"position": [x, 0, z], "rotation": [0, yaw, 0]},
             "components": [
                 dict({"type": k["model"]}, **ENEMY_PAINT),
@@ -153,7 +154,7 @@ def enemy(kind, i, x, z, yaw=180):
                 {"name": "Detector", "components": [
                     {"type": "SphereCollider", "radius": 18, "isTrigger": True},
                     {"type": "EnemyDetector", "AI": me}]},
-                health_bar(eid, k["height"])]}
+                health_bar(eid, k["height"])]}, k["height"])
 
 
 # Career 1 starts at the crossing (0, 0) facing +Z: the enemies stand down the street ahead,
@@ -237,12 +238,13 @@ def _vehicle_enemy(eid, name, vehicle, transform, kind_components, model, collid
         comps.append({"type": "BehaviourSwitch", "behaviours": list(stops)})
     bar = health_bar(eid, bar_height)
     bar["transform"]["scale"] = 2.2
-    return {"name": name, "id": eid, "tag": "Enemy", "transform": transform, "components": comps,
-            "children": [model,
+    # The targeting point sits at the middle of the body.
+    return with_target({"name": name, "id": eid, "tag": "Enemy", "transform": transform,
+                        "components": comps, "children": [model,
                          {"name": "Detector", "components": [
                              {"type": "SphereCollider", "radius": detect, "isTrigger": True},
                              {"type": "EnemyDetector", "ESA": me}]},
-                         bar, _blast(eid)] + list(extra_children)}
+                         bar, _blast(eid)] + list(extra_children)}, collider["center"][1] * 2)
 
 
 # A craft circles its centre with the centre ahead of it, so it travels sideways: the model is

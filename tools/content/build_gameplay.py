@@ -9,6 +9,7 @@ from build_levels import level_children, templates as level_templates
 from build_looks import player_data
 from build_transform import switch_clicks, transform_objects
 from build_minimap import minimap_widget
+from build_pickups import add_pickups, crosshair, form_parts
 from ui import ACCENT, ACTIVATOR, GOLD, button, calls, image, obj, panel, rect, show, text
 
 # (goal, time limit or None, instruction term or None, opening cut scene)
@@ -90,6 +91,7 @@ def level_objects(starts):
     for c in contents:
         if c["name"] in filled:
             c["children"] = filled[c["name"]]
+    add_pickups(contents, starts)
     return [{"name": "StartPoints", "children": children},
             {"name": "LevelContent", "children": contents}]
 
@@ -114,8 +116,10 @@ def form(name, model, fid, height, radius, controller, mover, health, kind):
              hurt] + attack_components(fid, kind)
     if kind != "vehicle":
         comps.append({"type": "HitSounds"})
-    return {"name": name, "id": fid, "tag": "Player", "active": False, "components": comps,
-            "children": attack_children(fid, height, radius + 0.9, gun=kind != "vehicle") +
+    aim_and_pickups, gun = form_parts(fid, kind, height)
+    return {"name": name, "id": fid, "tag": "Player", "active": False,
+            "components": comps + aim_and_pickups,
+            "children": attack_children(fid, height, radius + 0.9, gun=kind != "vehicle") + gun +
             (robot_children() if kind == "robot" else [])}
 
 
@@ -215,7 +219,8 @@ def hud():
     dialogue["components"].append(ACTIVATOR)
     hud_canvas = obj("CanvasHUD", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
                                    {"type": "Canvas", "sortingOrder": 5}],
-                     [minimap_widget(), stars, controls, pause, tutorial], id="hudCanvas")
+                     [minimap_widget(), crosshair(), stars, controls, pause, tutorial],
+                     id="hudCanvas")
     # The cut-scene dialogue has a canvas of its own: it shows while the HUD is hidden.
     dialogue_canvas = obj("CanvasDialogue", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
                                              {"type": "Canvas", "sortingOrder": 6}], [dialogue])

@@ -25,6 +25,7 @@ from build_enemies import (attack_clip, controller, enemy_materials,  # noqa: E4
                            vehicle_enemy_materials)
 from build_transform import clips as transform_clips, transform_materials  # noqa: E402
 from build_flight import TERMS as FLIGHT_TERMS, add_flight_states  # noqa: E402
+from build_pickups import write_pickup_assets  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -151,6 +152,7 @@ if __name__ == "__main__":
     for name, data in transform_materials().items():
         write("materials/%s.json" % name, data)
     write_transform_animations()
+    write_pickup_assets(CONTENT, write)
     write_attack_animations()
     write_enemy_animations()
     merge_terms()
