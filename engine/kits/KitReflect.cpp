@@ -8,6 +8,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/kits/BasicBehaviour.h"
 #include "engine/kits/CharacterMotor.h"
+#include "engine/kits/ChaseCamera.h"
 #include "engine/kits/CityGenerator.h"
 #include "engine/kits/EngineAssets.h"
 #include "engine/kits/HeroModels.h"
@@ -17,8 +18,10 @@
 #include "engine/kits/OnScreenBridge.h"
 #include "engine/kits/OrbitCameraRig.h"
 #include "engine/kits/OrbitingCamera.h"
+#include "engine/kits/Pedestrians.h"
 #include "engine/kits/Projectile.h"
 #include "engine/kits/Traffic.h"
+#include "engine/kits/VehicleDriver.h"
 #include "engine/kits/VehicleRemoval.h"
 #include "engine/scene/AssetRef.h"
 #include "engine/scene/EnumInfo.h"
@@ -30,14 +33,6 @@ namespace tf {
 void Minimap::Reflect(TypeInfo& t) {
     t.Field("target", &Minimap::target);
     t.Field("radius", &Minimap::radius);
-}
-
-void TrafficManager::Reflect(TypeInfo& t) {
-    t.Field("maxVehicles", &TrafficManager::maxVehicles);
-}
-
-void TrafficSpawner::Reflect(TypeInfo& t) {
-    t.Field("player", &TrafficSpawner::player);
 }
 
 void VehicleRemoval::Reflect(TypeInfo& t) {
@@ -84,6 +79,11 @@ void RegisterKitTypes() {
         TypeRegistry::Register<Minimap>();
         TypeRegistry::Register<TrafficManager>();
         TypeRegistry::Register<TrafficSpawner>();
+        TypeRegistry::Register<TrafficCar>();
+        TypeRegistry::Register<Pedestrian>();
+        TypeRegistry::Register<PedestrianSpawner>();
+        TypeRegistry::Register<VehicleDriver>();
+        TypeRegistry::Register<ChaseCamera>();
         TypeRegistry::Register<VehicleRemoval>();
         // the effects layer
         EnumRegistry::Register<ProjectileType>("ProjectileType",
