@@ -149,7 +149,23 @@ void TrafficCar::FixedUpdate() {
             m_onLane = true;
         }
     }
-    const Vector3 carrot = a + dir * std::min(len, std::max(along, 0.f) + 4.0f);
+    // The point it steers for, 4 m on. Across a crossing the path bends from one lane into the
+    // next (a quadratic curve whose control point is where the two lanes' lines meet), so the car
+    // comes out of a turn on the new lane's line.
+    Vector3 carrot;
+    if (m_onLane) {
+        carrot = a + dir * std::min(len, std::max(along, 0.f) + 4.0f);
+    } else {
+        const Vector3 inDir = m_lanes->Direction(m_lane), outDir = m_lanes->Direction(m_next);
+        const Vector3 ctrl = a + inDir * glm::dot(b - a, inDir);
+        const float u = std::max(along, 0.f) / len + 4.0f / len;
+        if (u >= 1) {
+            carrot = b + outDir * ((u - 1) * len);
+        } else {
+            const float w = 1 - u;
+            carrot = a * (w * w) + ctrl * (2 * w * u) + b * (u * u);
+        }
+    }
     Vector3 toCarrot = carrot - pos;
     toCarrot.y = 0;
     if (glm::length(toCarrot) > 0.05f) {
@@ -170,7 +186,9 @@ void TrafficCar::FixedUpdate() {
     } else {
         m_clear = std::max(0.f, m_clear - m_speed * dt);
     }
-    if (m_clear < lookAhead)
+    if (m_clear < stopGap + 0.3f)
+        want = 0;
+    else if (m_clear < lookAhead)
         want = std::min(want, cruiseSpeed * std::clamp((m_clear - stopGap) /
                                                            std::max(lookAhead - stopGap, 0.1f),
                                                        0.f, 1.f));

@@ -78,7 +78,7 @@ void VehicleDriver::FixedUpdate() {
     Transform* tr = transform();
     // A rotation written by code since the last step (a start pose, a hand-over) sets the
     // heading; the body itself never turns (its rotation is frozen).
-    if (m_placed && math::Angle(tr->rotation(), m_lastRotation) > 0.5f) {
+    if (!m_placed || math::Angle(tr->rotation(), m_lastRotation) > 0.5f) {
         const Vector3 f0 = tr->forward();
         if (std::fabs(f0.y) < 0.9f) m_yaw = Yaw(f0);
     }

@@ -21,6 +21,7 @@ from terms import TERMS  # noqa: E402
 from build_looks import materials, textures  # noqa: E402
 from build_combat import add_attack_states, attack_clips  # noqa: E402
 from build_enemies import attack_clip, controller, enemy_materials  # noqa: E402
+from build_traffic import traffic_materials, vehicle_controller  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -125,8 +126,9 @@ if __name__ == "__main__":
         write("textures/%s.json" % name, data)
     for name, data in materials().items():
         write("materials/%s.json" % name, data)
-    for name, data in enemy_materials().items():
+    for name, data in list(enemy_materials().items()) + list(traffic_materials().items()):
         write("materials/%s.json" % name, data)
+    vehicle_controller(os.path.join(CONTENT, "anim", "vehicle", "vehicle.controller.json"))
     write_attack_animations()
     write_enemy_animations()
     merge_terms()

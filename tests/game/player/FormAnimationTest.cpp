@@ -20,6 +20,7 @@ struct FormCase {
     std::vector<std::string> parts;
     std::string forward;  // the float that walks it
     bool runsOnSpeed;     // runs on a faster forward float instead of the "isRunning" flag
+    bool jumps = true;    // has the jump trigger (the bus does not jump)
 };
 
 class FormAnimation : public ::testing::TestWithParam<FormCase> {
@@ -62,10 +63,14 @@ TEST_P(FormAnimation, ControllerDrivesEveryStateOverTheNamedParts) {
     step(2);
     EXPECT_EQ(a->currentStateName(), "Hurt");
     step(40);
-    a->SetTrigger("jump");
-    step(2);
-    EXPECT_EQ(a->currentStateName(), "Jump");
-    step(40);
+    if (c.jumps) {
+        a->SetTrigger("jump");
+        step(2);
+        EXPECT_EQ(a->currentStateName(), "Jump");
+        step(40);
+    } else {
+        EXPECT_FALSE(a->HasParameter("jump")) << "nothing would set it";
+    }
     a->SetTrigger("Dead");
     step(2);
     EXPECT_EQ(a->currentStateName(), "Death");
@@ -78,17 +83,20 @@ TEST_P(FormAnimation, ControllerDrivesEveryStateOverTheNamedParts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, FormAnimation,
-    ::testing::Values(
-        FormCase{"robot",
-                 {"Body", "Body/Head", "Body/ArmL", "Body/ArmR", "LegL", "LegR"},
-                 "Vertical",
-                 false},
-        FormCase{"animal",
-                 {"Body", "Body/Head", "Body/Tail", "LegFL", "LegFR", "LegBL", "LegBR"},
-                 "Speed",
-                 true},
-        FormCase{
-            "vehicle", {"Body", "WheelFL", "WheelFR", "WheelBL", "WheelBR"}, "Vertical", false}),
+    ::testing::Values(FormCase{"robot",
+                               {"Body", "Body/Head", "Body/ArmL", "Body/ArmR", "LegL", "LegR"},
+                               "Vertical",
+                               false},
+                      FormCase{
+                          "animal",
+                          {"Body", "Body/Head", "Body/Tail", "LegFL", "LegFR", "LegBL", "LegBR"},
+                          "Speed",
+                          true},
+                      FormCase{"vehicle",
+                               {"Body", "WheelFL", "WheelFR", "WheelBL", "WheelBR"},
+                               "Vertical",
+                               false,
+                               false}),
     [](const auto& info) { return info.param.form; });
 
 // The flight controller brings the transitions into and out of Fly; the state holds the pose.
