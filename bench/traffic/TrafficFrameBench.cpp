@@ -30,7 +30,8 @@ constexpr int kWarmUpFrames = 300;
 
 void BM_TrafficAroundADrivingBus(benchmark::State& state) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("triform-bench-traffic-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("triform-bench-traffic-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     DataFolder::SetPath(dir.string());
@@ -53,9 +54,8 @@ void BM_TrafficAroundADrivingBus(benchmark::State& state) {
         // The counts are set before the first frame, so that no other number is ever spawned.
         game::GameManager* gm = game::GameManager::ins.get();
         game::UIManager* ui = game::UIManager::ins.get();
-        PedestrianSpawner* walkers = gm && gm->NPC_Humans
-                                         ? gm->NPC_Humans->GetComponent<PedestrianSpawner>()
-                                         : nullptr;
+        PedestrianSpawner* walkers =
+            gm && gm->NPC_Humans ? gm->NPC_Humans->GetComponent<PedestrianSpawner>() : nullptr;
         TrafficManager* manager =
             gm && gm->AiManager ? gm->AiManager->GetComponent<TrafficManager>() : nullptr;
         if (!ui || !walkers || !manager) {
