@@ -56,6 +56,7 @@ void GamepadSource::Sample(const InputClock&, InputFrame& out) {
     };
     if (button(SDL_CONTROLLER_BUTTON_A)) {
         out.buttons.insert("Jump");
+        out.buttons.insert("Handbrake");  // the vehicle's; the walking forms jump
         out.SetAxis("Jump", 1);
     }
     if (button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER) ||

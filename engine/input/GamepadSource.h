@@ -1,8 +1,9 @@
 // First connected game controller as an input source (SDL game controller API). Does nothing
 // unless the window layer has initialised SDL's game-controller subsystem, so headless runs have
 // no gamepad. Left stick: "Horizontal" / "Vertical"; right stick: "Mouse X" / "Mouse Y";
-// south button: "Jump"; left shoulder or trigger: "Sprint"; face and shoulder buttons emulate
-// the attack keys (west K, north H, east P, right shoulder O), d-pad up / down emulate U / I.
+// south button: "Jump" (and "Handbrake"); left shoulder or trigger: "Sprint"; face and shoulder
+// buttons emulate the attack keys (west K, north H, east P, right shoulder O), d-pad up / down
+// emulate U / I.
 #pragma once
 
 #include "engine/input/InputFrame.h"

@@ -10,7 +10,7 @@ namespace tf {
 
 InputSystem::InputSystem() {
     for (const char* a : {"Horizontal", "Vertical", "Jump", "Mouse X", "Mouse Y"}) RegisterAxis(a);
-    for (const char* b : {"Jump", "Sprint"}) RegisterButton(b);
+    for (const char* b : {"Jump", "Sprint", "Handbrake"}) RegisterButton(b);
 }
 
 InputSystem* InputSystem::Find() {

@@ -41,6 +41,7 @@ void KeyboardSource::Sample(const InputClock&, InputFrame& out) {
     if (down(SDLK_SPACE)) {
         out.SetAxis("Jump", 1);
         out.buttons.insert("Jump");
+        out.buttons.insert("Handbrake");  // the vehicle's; the walking forms jump
     }
     if (down(SDLK_LSHIFT) || down(SDLK_RSHIFT)) out.buttons.insert("Sprint");
     for (int k : m_held)

@@ -1,7 +1,7 @@
 // Physical keyboard as an input source. The window layer forwards key events (SDL key codes);
-// arrows and WASD drive "Horizontal" / "Vertical", Space is the "Jump" button and axis, Shift is
-// "Sprint", and every printable key is also reported as its emulated key code. A key pressed and
-// released between two samples still counts as held for one frame.
+// arrows and WASD drive "Horizontal" / "Vertical", Space is the "Jump" button and axis and the
+// "Handbrake" button, Shift is "Sprint", and every printable key is also reported as its emulated
+// key code. A key pressed and released between two samples still counts as held for one frame.
 #pragma once
 
 #include <unordered_set>

@@ -10,6 +10,7 @@
 #include "engine/kits/BehaviourSwitch.h"
 #include "engine/kits/CameraShaker.h"
 #include "engine/kits/CharacterMotor.h"
+#include "engine/kits/ChaseCamera.h"
 #include "engine/kits/CityGenerator.h"
 #include "engine/kits/EngineAssets.h"
 #include "engine/kits/HeroModels.h"
@@ -22,8 +23,10 @@
 #include "engine/kits/OnScreenBridge.h"
 #include "engine/kits/OrbitCameraRig.h"
 #include "engine/kits/OrbitingCamera.h"
+#include "engine/kits/Pedestrians.h"
 #include "engine/kits/Projectile.h"
 #include "engine/kits/Traffic.h"
+#include "engine/kits/VehicleDriver.h"
 #include "engine/kits/VehicleRemoval.h"
 #include "engine/scene/AssetRef.h"
 #include "engine/scene/EnumInfo.h"
@@ -31,14 +34,6 @@
 #include "engine/ui/Font.h"
 
 namespace tf {
-
-void TrafficManager::Reflect(TypeInfo& t) {
-    t.Field("maxVehicles", &TrafficManager::maxVehicles);
-}
-
-void TrafficSpawner::Reflect(TypeInfo& t) {
-    t.Field("player", &TrafficSpawner::player);
-}
 
 void VehicleRemoval::Reflect(TypeInfo& t) {
     t.Field("kill", &VehicleRemoval::kill);
@@ -90,6 +85,11 @@ void RegisterKitTypes() {
         TypeRegistry::Register<MinimapView>();
         TypeRegistry::Register<TrafficManager>();
         TypeRegistry::Register<TrafficSpawner>();
+        TypeRegistry::Register<TrafficCar>();
+        TypeRegistry::Register<Pedestrian>();
+        TypeRegistry::Register<PedestrianSpawner>();
+        TypeRegistry::Register<VehicleDriver>();
+        TypeRegistry::Register<ChaseCamera>();
         TypeRegistry::Register<VehicleRemoval>();
         // the effects layer
         EnumRegistry::Register<ProjectileType>("ProjectileType",

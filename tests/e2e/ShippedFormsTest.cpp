@@ -8,6 +8,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/kits/BasicBehaviour.h"
 #include "engine/kits/OrbitCameraRig.h"
+#include "engine/kits/VehicleDriver.h"
 #include "game/combat/HealthController.h"
 #include "game/combat/MyAttackScript.h"
 #include "game/player/FlyControllerC.h"
@@ -27,6 +28,8 @@ struct FormCase {
 const FormCase kForms[] = {{0, "robot", "CanvasHUD/MainControls/RobotControls"},
                            {1, "vehicle", "CanvasHUD/MainControls/VehicleControls"},
                            {2, "animal", "CanvasHUD/MainControls/AnimalControls"}};
+// The forms that walk, run and jump on their buttons (the bus drives: ShippedDrivingTest).
+const FormCase kWalkers[] = {kForms[0], kForms[2]};
 
 float Yaw(const tf::Transform* t) {
     const tf::Vector3 f = t->forward();
@@ -82,7 +85,9 @@ TEST_P(ShippedForms, TurnsWithTheHorizontalAxisFromItsStartPose) {
     EXPECT_EQ(ParameterWarnings(), 0) << ::testing::PrintToString(log.Lines());
 }
 
-TEST_P(ShippedForms, PlaysWalkRunJumpAndHurtThroughTheTouchControls) {
+class ShippedWalkers : public ShippedForms {};
+
+TEST_P(ShippedWalkers, PlaysWalkRunJumpAndHurtThroughTheTouchControls) {
     const FormCase& c = GetParam();
     tf::GameObject* hero = StartWithForm(c.form);
     ASSERT_NE(hero, nullptr);
@@ -124,6 +129,8 @@ TEST_P(ShippedForms, PlaysWalkRunJumpAndHurtThroughTheTouchControls) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, ShippedForms, ::testing::ValuesIn(kForms),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, ShippedWalkers, ::testing::ValuesIn(kWalkers),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What each behaviour that can sit on a form writes into its animator. A behaviour that comes
 // with a later feature (the flight controller, attacks) joins this table with its parameters.
@@ -140,6 +147,8 @@ std::set<std::string> ParametersSetOn(tf::GameObject* form) {
         set.insert({"Fly", "Vertical", "Horizontal", "Hit", "Die"});
     if (auto* h = form->GetComponent<game::HealthController>())
         set.insert({h->HurtTrigger, h->DeathTrigger});
+    if (auto* d = form->GetComponent<tf::VehicleDriver>())
+        set.insert({d->speedParameter, d->steerParameter, d->fastParameter});
     if (auto* a = form->GetComponent<game::MyAttackScript>(); a && !a->isVehicle)
         set.insert({"Missile", "Power", "Power2"});
     return set;

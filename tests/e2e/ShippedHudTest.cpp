@@ -87,7 +87,7 @@ protected:
 
 // What the game reads from the touch-control layer: axes, buttons and emulated keys.
 const std::set<std::string> kAxes = {"Horizontal", "Vertical", "Jump"};
-const std::set<std::string> kButtons = {"Jump", "Sprint"};
+const std::set<std::string> kButtons = {"Jump", "Sprint", "Handbrake"};
 const std::set<int> kKeys = {114, 107, 104, 112, 111, 117, 105};  // R K H P O U I
 
 TEST_F(ShippedHud, EveryOnScreenButtonPressesWhatTheGameReads) {
@@ -118,8 +118,30 @@ TEST_F(ShippedHud, EveryOnScreenButtonPressesWhatTheGameReads) {
             EXPECT_NE(b->axisValue, 0);
         }
     }
-    EXPECT_GE(buttons, 9);  // jump, fire and run of each form
-    EXPECT_EQ(jumps, 3);
+    EXPECT_GE(buttons, 9);  // jump (pedals), fire and run (brake) of each form
+    EXPECT_EQ(jumps, 2) << "the robot and the big cat jump; the bus does not";
+    // The bus's pedals: throttle and brake on the forward axis, and its handbrake.
+    const std::string bus = "CanvasHUD/MainControls/VehicleControls/";
+    EXPECT_EQ(Find(bus + "Jump"), nullptr);
+    EXPECT_EQ(Find(bus + "Run"), nullptr);
+    struct Pedal {
+        const char* name;
+        const char* axis;
+        float value;
+        const char* button;
+    };
+    for (const Pedal p : {Pedal{"Gas", "Vertical", 1, ""}, Pedal{"Brake", "Vertical", -1, ""},
+                          Pedal{"Handbrake", "", 1, "Handbrake"}}) {
+        tf::GameObject* g = Get(bus + p.name);
+        ASSERT_NE(g, nullptr);
+        auto* b = g->GetComponent<tf::VirtualButton>();
+        ASSERT_NE(b, nullptr) << p.name;
+        EXPECT_EQ(b->axisName, p.axis) << p.name;
+        if (*p.axis) {
+            EXPECT_EQ(b->axisValue, p.value) << p.name;
+        }
+        EXPECT_EQ(b->buttonName, p.button) << p.name;
+    }
 }
 
 TEST_F(ShippedHud, ControlsAndHudAppearOnlyWhenTheLevelStarts) {

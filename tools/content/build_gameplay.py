@@ -10,6 +10,7 @@ from build_looks import player_data
 from build_transform import switch_clicks, transform_objects
 from build_minimap import minimap_widget
 from build_pickups import add_pickups, crosshair, form_parts
+from build_traffic import chase, drive, pedals, traffic_objects
 from ui import ACCENT, ACTIVATOR, GOLD, button, calls, image, obj, panel, rect, show, text
 
 # (goal, time limit or None, instruction term or None, opening cut scene)
@@ -174,6 +175,7 @@ def hud():
             control_button("Run", "Hud/Run", (-560, 110), 120, "#2B3A4AC0", f + "Run", RUN),
         ] + attack_buttons(f, f) + (flight_buttons(f) if f == "robot" else []),
             id=f + "Controls", active=False))
+    pedals(groups[1], control_button)
     # The form switches go with the shared controls, so they show only with the HUD; the level
     # start decides whether the mode offers them at all.
     switches = obj("TransformButtons", [rect(anchor=(1, 0.5), size=(180, 560), pos=(-110, 40))], [
@@ -239,7 +241,8 @@ def main_scene():
         players.append({"player": "#" + fid, "PlayerCam": "#" + cam, "PlayerControls": "#" + ctl,
                         "SwitchBtn": "#" + sw, "PlayerData": player_data(form_name)})
     gm = {"type": "GameManager", "levels": modes, "Players": players,
-          "AiManager": "#traffic", "Map": "#map",
+          "AiManager": "#traffic", "Map": "#map", "NPC_Cars": "#npcCars",
+          "NPC_Humans": "#npcHumans",
           "Stars": ["#star0", "#star1", "#star2"], "MainControls": "#controls",
           "TransformButtons": "#switches", "DialoguePnl": "#dialogue",
           "txtDialogue": "#txtDialogue", "CanvasHUD": "#hudCanvas", "TutorialPanel": "#tutorial"}
@@ -264,26 +267,23 @@ def main_scene():
     return {"objects": [
         {"name": "Sun", "transform": {"rotation": [50, -40, 0]},
          "components": [{"type": "Light", "intensity": 1.1}]},
-        {"name": "City", "components": [{"type": "CityGenerator", "blocksX": 6, "blocksZ": 6,
+        {"name": "City", "id": "city", "components": [{"type": "CityGenerator", "blocksX": 6, "blocksZ": 6,
                                          "seed": 3, "props": True}]},
         # Baked from the city's static geometry when the scene wakes (after the city is built).
         {"name": "NavMesh", "components": [{"type": "NavMeshSurface", "cellSize": 0.5}]},
         {"name": "GameManager", "id": "gm", "components": [gm]},
         form("Robot", "RobotModel", "robot", 2.2, 0.5, "anim/robot/robot",
              robot_movement("robot", "robotCam"), 100, "robot"),
-        form("Vehicle", "VehicleModel", "vehicle", 2.4, 1.2, "anim/vehicle/vehicle",
-             {"type": "GenericPlayerController", "animator": "#vehicle", "walkSpeed": 10,
-              "sprintSpeed": 18}, 200, "vehicle"),
+        drive(form("Vehicle", "VehicleModel", "vehicle", 2.4, 1.2, "anim/vehicle/vehicle",
+                   {"type": "GenericPlayerController"}, 200, "vehicle")),
         # The big cat moves relative to its camera and turns toward where it goes; R toggles its
         # run as for the other forms.
         form("Animal", "AnimalModel", "animal", 1.4, 0.6, "anim/animal/animal",
              {"type": "BasicBehaviour", "playerCamera": "#animalCam", "runKey": 114}, 80, "animal"),
         # The flight controller heads the robot along its rig's angle and eases the view from 40.
         camera("RobotCam", "robotCam", "#robot", 8, False, fov=40),
-        camera("VehicleCam", "vehicleCam", "#vehicle", 11, True),
+        chase(camera("VehicleCam", "vehicleCam", "#vehicle", 11, False), "#vehicle"),
         camera("AnimalCam", "animalCam", "#animal", 7, False),
-        {"name": "Traffic", "id": "traffic", "active": False,
-         "components": [{"type": "TrafficManager"}, {"type": "TrafficSpawner"}, ACTIVATOR]},
         {"name": "Minimap", "id": "map", "components": [{"type": "Minimap"}]},
         relay, music, sound_player(), dict(tmpl, children=tmpl["children"] + level_templates()),
-    ] + transform_objects() + hud() + level_objects(starts) + cutscenes}
+    ] + transform_objects() + traffic_objects() + hud() + level_objects(starts) + cutscenes}

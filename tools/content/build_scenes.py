@@ -26,6 +26,7 @@ from build_enemies import (attack_clip, controller, enemy_materials,  # noqa: E4
 from build_transform import clips as transform_clips, transform_materials  # noqa: E402
 from build_flight import TERMS as FLIGHT_TERMS, add_flight_states  # noqa: E402
 from build_pickups import write_pickup_assets  # noqa: E402
+from build_traffic import traffic_materials, vehicle_controller  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -147,12 +148,14 @@ if __name__ == "__main__":
         write("textures/%s.json" % name, data)
     for name, data in materials().items():
         write("materials/%s.json" % name, data)
-    for name, data in list(enemy_materials().items()) + list(vehicle_enemy_materials().items()):
+    for name, data in (list(enemy_materials().items()) + list(vehicle_enemy_materials().items()) +
+                       list(traffic_materials().items())):
         write("materials/%s.json" % name, data)
     for name, data in transform_materials().items():
         write("materials/%s.json" % name, data)
     write_transform_animations()
     write_pickup_assets(CONTENT, write)
+    vehicle_controller(os.path.join(CONTENT, "anim", "vehicle", "vehicle.controller.json"))
     write_attack_animations()
     write_enemy_animations()
     merge_terms()

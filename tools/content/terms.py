@@ -2,6 +2,7 @@
 
 EN = {
     "Hud/Jump": "Jump", "Hud/Fire": "Fire", "Hud/Run": "Run",
+    "Hud/Gas": "Gas", "Hud/Brake": "Brake", "Hud/Handbrake": "Hand brake",
     "Hud/Missile": "Missile", "Hud/Power": "Blast", "Hud/Power2": "Cluster",
     "Hud/Robot": "R", "Hud/Vehicle": "V", "Hud/Animal": "A", "Level/Locked": "LOCKED",
     "Menu/SelectLevel": "Select a level", "Mode/Career": "Career", "Mode/Transport": "Transport",
@@ -36,6 +37,7 @@ EN = {
 
 ES = {
     "Hud/Jump": "Saltar", "Hud/Fire": "Disparar", "Hud/Run": "Correr",
+    "Hud/Gas": "Acelerar", "Hud/Brake": "Frenar", "Hud/Handbrake": "Freno de mano",
     "Hud/Missile": "Misil", "Hud/Power": "Onda", "Hud/Power2": "Racimo",
     "Hud/Robot": "R", "Hud/Vehicle": "V", "Hud/Animal": "F", "Level/Locked": "BLOQUEADO",
     "Menu/SelectLevel": "Elige un nivel", "Mode/Career": "Carrera", "Mode/Transport": "Transporte",
@@ -70,6 +72,7 @@ ES = {
 
 DE = {
     "Hud/Jump": "Springen", "Hud/Fire": "Feuer", "Hud/Run": "Rennen",
+    "Hud/Gas": "Gas", "Hud/Brake": "Bremse", "Hud/Handbrake": "Handbremse",
     "Hud/Missile": "Rakete", "Hud/Power": "Welle", "Hud/Power2": "Streubombe",
     "Hud/Robot": "R", "Hud/Vehicle": "F", "Hud/Animal": "K", "Level/Locked": "GESPERRT",
     "Menu/SelectLevel": "Level wählen", "Mode/Career": "Karriere", "Mode/Transport": "Transport",

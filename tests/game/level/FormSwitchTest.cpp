@@ -193,7 +193,10 @@ TEST_F(FormSwitch, AnOldFormWithoutHealthLeavesTheNewFormsHealthAndStillPlacesIt
     EXPECT_FLOAT_EQ(Health(vehicle)->CurrentHealth, 120);
     EXPECT_FLOAT_EQ(Health(vehicle)->MaxHealth, 120);
     EXPECT_NEAR(vehicle->transform()->position().y, 5, 1e-4);
-    EXPECT_EQ(log.CountAtLeast(tf::LogLevel::Warning), 0);
+    // The fixture's level has a traffic spawner but no city, which the spawner says; nothing
+    // else is worth a warning here.
+    EXPECT_EQ(log.CountAtLeast(tf::LogLevel::Warning) - log.CountContaining("no city, no traffic"),
+              0);
 }
 
 TEST_F(FormSwitch, AFormOutsideTheRosterIsRefused) {

@@ -22,6 +22,7 @@ struct FormCase {
     bool runsOnSpeed;     // runs on a faster forward float instead of the "isRunning" flag
     std::string hurt;     // the trigger that plays the hurt
     bool jumpsByName;     // its animation driver plays "Jump" by name; no trigger leads there
+    bool jumps = true;    // has the jump trigger (the bus does not jump)
 };
 
 class FormAnimation : public ::testing::TestWithParam<FormCase> {
@@ -64,13 +65,17 @@ TEST_P(FormAnimation, ControllerDrivesEveryStateOverTheNamedParts) {
     step(2);
     EXPECT_EQ(a->currentStateName(), "Hurt");
     step(40);
-    if (c.jumpsByName)
-        a->Play("Jump");
-    else
-        a->SetTrigger("jump");
-    step(2);
-    EXPECT_EQ(a->currentStateName(), "Jump");
-    step(40);
+    if (!c.jumps) {
+        EXPECT_FALSE(a->HasParameter("jump")) << "nothing would set it";
+    } else {
+        if (c.jumpsByName)
+            a->Play("Jump");
+        else
+            a->SetTrigger("jump");
+        step(2);
+        EXPECT_EQ(a->currentStateName(), "Jump");
+        step(40);
+    }
     a->SetTrigger("Dead");
     step(2);
     EXPECT_EQ(a->currentStateName(), "Death");
@@ -101,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "Vertical",
                                false,
                                "hurt",
+                               false,
                                false}),
     [](const auto& info) { return info.param.form; });
 
