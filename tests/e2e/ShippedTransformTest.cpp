@@ -3,11 +3,13 @@
 // assembles, the camera shakes), then the new form is active above the old one's spot with the
 // old one's health, its camera and controls up and the HUD back.
 #include "engine/anim/Animation.h"
+#include "engine/kits/BasicBehaviour.h"
 #include "engine/kits/CameraShaker.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "game/combat/HealthController.h"
+#include "game/player/FlyControllerC.h"
 #include "game/player/PlayerTransformation.h"
 #include "tests/e2e/ShippedGame.h"
 
@@ -118,6 +120,33 @@ TEST_F(ShippedGame, TheSameShowPlaysAgainOnItsSecondUse) {
         Run(0.5f);
     }
     EXPECT_EQ(gm->C_Player, 1);
+}
+
+// Stamina goes with the hero between the robot's flight controller and the big cat's movement
+// manager, both ways.
+TEST_F(ShippedGame, StaminaCarriesOverBetweenTheRobotAndTheAnimal) {
+    PlayCareerOne();
+    game::GameManager* gm = GM();
+    auto* flight = gm->Players[0].player->GetComponent<game::FlyControllerC>();
+    auto* manager = gm->Players[2].player->GetComponent<tf::BasicBehaviour>();
+    ASSERT_TRUE(flight && manager);
+    flight->maxStamina = 100;
+    flight->Stamina = 30;
+    Tap(std::string(kButtons) + "ToAnimal");
+    const float handed = flight->Stamina;  // the robot is gone from the tap on
+    ASSERT_NEAR(handed, 30, 1);
+    ASSERT_TRUE(RunUntil([&] { return gm->C_Player == 2; }, 3)) << "no hand-over";
+    EXPECT_FLOAT_EQ(manager->c_Stamina, handed);
+    EXPECT_FLOAT_EQ(manager->MaxStamina, 100);
+
+    Run(1.5f);
+    manager->c_Stamina = 12;
+    Tap(std::string(kButtons) + "ToRobot");
+    const float back = manager->c_Stamina;
+    ASSERT_TRUE(RunUntil([&] { return gm->C_Player == 0; }, 3)) << "no hand-over";
+    EXPECT_FLOAT_EQ(flight->Stamina, back);
+    Step();
+    EXPECT_NEAR(flight->Stamina, back, 1) << "the robot's first frames keep what it was handed";
 }
 
 }  // namespace
