@@ -26,6 +26,11 @@
 #include "game/level/CutSceneManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/HubRelay.h"
+#include "game/missions/CheckpointGuide.h"
+#include "game/missions/PickDropCheckPoint.h"
+#include "game/missions/PickDropEvent.h"
+#include "game/missions/PickDropScene.h"
+#include "game/missions/TriggerEventHandler.h"
 #include "game/persist/Player.h"
 #include "game/persist/Privacy.h"
 #include "game/player/GenericPlayerController.h"
@@ -107,6 +112,11 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<EnemySpawn>();
     tf::TypeRegistry::Register<NPC_Enabler>();
     tf::TypeRegistry::Register<EnemyHealthBar>();
+    tf::TypeRegistry::Register<PickDropCheckPoint>();
+    tf::TypeRegistry::Register<PickDropScene>();
+    tf::TypeRegistry::Register<PickDropEvent>();
+    tf::TypeRegistry::Register<TriggerEventHandler>();
+    tf::TypeRegistry::Register<CheckpointGuide>();
     // The scene's sound-effect player becomes the game's when it is made.
     GlobalAudioPlayer::Install();
     // Ground forms' movement managers show their stamina on the HUD's bar.
