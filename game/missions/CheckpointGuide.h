@@ -22,14 +22,14 @@ class PickDropCheckPoint;
 class CheckpointGuide : public tf::Behaviour {
     TF_COMPONENT(CheckpointGuide)
 public:
-    tf::Ref<tf::GameObject> guide;        // the strip, shown while there is somewhere to drive
-    tf::Ref<tf::RectTransform> marker;    // slides along the strip
-    tf::Ref<tf::Image> icon;              // takes the checkpoint's icon
-    tf::Ref<tf::Text> txtDistance;        // "85 m"
-    tf::Ref<tf::GameObject> arrowLeft;    // shown while the checkpoint is beyond the strip's left
-    tf::Ref<tf::GameObject> arrowRight;   // ... or its right
-    float halfWidth = 420;                // canvas units from the strip's centre to an end
-    float fieldAngle = 60;                // bearing, degrees, that reaches an end
+    tf::Ref<tf::GameObject> guide;       // the strip, shown while there is somewhere to drive
+    tf::Ref<tf::RectTransform> marker;   // slides along the strip
+    tf::Ref<tf::Image> icon;             // takes the checkpoint's icon
+    tf::Ref<tf::Text> txtDistance;       // "85 m"
+    tf::Ref<tf::GameObject> arrowLeft;   // shown while the checkpoint is beyond the strip's left
+    tf::Ref<tf::GameObject> arrowRight;  // ... or its right
+    float halfWidth = 420;               // canvas units from the strip's centre to an end
+    float fieldAngle = 60;               // bearing, degrees, that reaches an end
 
     void LateUpdate() override;
 

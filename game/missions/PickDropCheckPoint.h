@@ -24,10 +24,10 @@ class PickDropCheckPoint : public tf::Behaviour {
 public:
     static constexpr float kFillPerSecond = 0.2f;  // a full park takes 5 s
 
-    bool PickPoint = false;                   // true: pick-up; false: drop-off
-    tf::Ref<tf::GameObject> DropCheckPoint;   // armed by a completed pick-up; hidden at start
-    tf::AssetRef<tf::Texture> PickIcon;       // minimap icon of a pick-up point
-    tf::AssetRef<tf::Texture> DropIcon;       // minimap icon of a drop-off point
+    bool PickPoint = false;                  // true: pick-up; false: drop-off
+    tf::Ref<tf::GameObject> DropCheckPoint;  // armed by a completed pick-up; hidden at start
+    tf::AssetRef<tf::Texture> PickIcon;      // minimap icon of a pick-up point
+    tf::AssetRef<tf::Texture> DropIcon;      // minimap icon of a drop-off point
 
     void Start() override;
     void OnEnable() override;

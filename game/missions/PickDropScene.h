@@ -20,7 +20,7 @@ class PickDropScene : public tf::Behaviour {
 public:
     static constexpr int kBonusMin = 250, kBonusMaxExclusive = 550;
 
-    tf::Ref<tf::GameObject> CutScene;                // the rig with its own camera; off between
+    tf::Ref<tf::GameObject> CutScene;  // the rig with its own camera; off between
     std::vector<tf::Ref<tf::Transform>> SeatedPrisoners;  // shown seated in the vehicle
 
     void Start() override;

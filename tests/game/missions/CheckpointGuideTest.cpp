@@ -45,9 +45,9 @@ TEST_F(Guide, IconSlidesByBearingAndHoldsAnEndWithItsArrowBeyondTheField) {
         float x;        // the icon on the strip
         bool left, right;
     };
-    const Case cases[] = {{0, 0, 0, false, false},        {-30, 30, 200, false, false},
-                          {30, -30, -200, false, false},  {-60, 60, 400, false, false},
-                          {-90, 90, 400, false, true},    {120, -120, -400, true, false},
+    const Case cases[] = {{0, 0, 0, false, false},       {-30, 30, 200, false, false},
+                          {30, -30, -200, false, false}, {-60, 60, 400, false, false},
+                          {-90, 90, 400, false, true},   {120, -120, -400, true, false},
                           {180, 180, 400, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.yaw);

@@ -30,8 +30,8 @@ protected:
     tf::Vector3 away{0, 0, -200};
 
     static tf::AssetRef<tf::Texture> Icon(const std::string& name, const std::string& colour) {
-        return tf::AssetRef<tf::Texture>(name,
-                                         tf::ProceduralTexture::FromText("solid a=" + colour, nullptr));
+        return tf::AssetRef<tf::Texture>(
+            name, tf::ProceduralTexture::FromText("solid a=" + colour, nullptr));
     }
 
     // Transport level `level` started, the vehicle parked far from every checkpoint.
