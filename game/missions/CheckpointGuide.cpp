@@ -21,6 +21,7 @@ void CheckpointGuide::Reflect(tf::TypeInfo& t) {
     t.Field("arrowRight", &CheckpointGuide::arrowRight);
     t.Field("halfWidth", &CheckpointGuide::halfWidth);
     t.Field("fieldAngle", &CheckpointGuide::fieldAngle);
+    t.Field("arrivedDistance", &CheckpointGuide::arrivedDistance);
 }
 
 namespace {
@@ -59,7 +60,9 @@ void CheckpointGuide::LateUpdate() {
     const tf::Vector3 d = m_target->transform()->position() - from;
     m_distance = best;
     const float heading = glm::degrees(std::atan2(d.x, d.z));
-    m_bearing = m_distance > 1e-3f ? tf::math::DeltaAngle(form->eulerAngles().y, heading) : 0;
+    // Standing on the checkpoint its direction means nothing: the icon rests in the middle.
+    m_bearing =
+        m_distance > arrivedDistance ? tf::math::DeltaAngle(form->eulerAngles().y, heading) : 0;
     const float field = std::max(fieldAngle, 1.0f);
     if (tf::RectTransform* m = marker.get())
         m->anchoredPosition.x = std::clamp(m_bearing / field, -1.0f, 1.0f) * halfWidth;

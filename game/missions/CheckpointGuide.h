@@ -1,7 +1,8 @@
 // The HUD's pointer to where to drive: the icon of the nearest open checkpoint slides along a
 // strip at the top of the screen by its bearing from the active form's heading (centre: straight
 // ahead), held at an end with a side arrow when the checkpoint is further round, with the
-// distance under it. Hidden while no checkpoint is open.
+// distance beside it; once the form is at the checkpoint the icon rests in the middle. Hidden
+// while no checkpoint is open.
 #pragma once
 
 #include <string>
@@ -30,6 +31,7 @@ public:
     tf::Ref<tf::GameObject> arrowRight;  // ... or its right
     float halfWidth = 420;               // canvas units from the strip's centre to an end
     float fieldAngle = 60;               // bearing, degrees, that reaches an end
+    float arrivedDistance = 6;           // metres: this close counts as there, straight ahead
 
     void LateUpdate() override;
 

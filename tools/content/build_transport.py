@@ -160,13 +160,13 @@ def animations():
 
 
 def cut_scene_rig():
-    """The bus's cut-scene rig, a child of the bus. The camera looks down from 15 m, no more than
+    """The bus's cut-scene rig, a child of the bus. The camera looks down from 10 m, no more than
     4 m beside the bus, so it is over the street wherever in a checkpoint the bus parks."""
     return {"name": "CutScene", "id": "busCutScene", "active": False,
             "components": [{"type": "Animator", "controller": "anim/transport/prisoners"},
                            {"type": "PickDropEvent", "controller": "#vehicle"}],
             "children": [{"name": "CutCamera", "tag": "MainCamera",
-                          "transform": {"position": [3.2, 15, -2.2], "rotation": [78, -20, 0]},
+                          "transform": {"position": [3, 10, -2.5], "rotation": [73, -10, 0]},
                           "components": [{"type": "Camera", "depth": 5, "fieldOfView": 55,
                                           "farClipPlane": 400},
                                          {"type": "AudioListener"}]}]
@@ -217,13 +217,13 @@ def level_children():
 
 
 def parking_panel():
-    """The parking ring in the middle of the HUD: shown while the bus stands in a checkpoint."""
+    """The parking ring, right of the bus on the HUD: shown while the bus stands in a checkpoint."""
     ring = image("ParkingRing", PICK_GREEN, size=(200, 200), id="parkingRing", fill="Radial360",
                  raycast=False)
     img = ring["components"][1]
     img["fillAmount"] = 0.0
     img["fillOrigin"] = 2
-    return image("ParkingPanel", "#101418C0", size=(240, 240), pos=(0, 170), raycast=False,
+    return image("ParkingPanel", "#101418C0", size=(240, 240), pos=(400, 120), raycast=False,
                  active=False, children=[
                      ring,
                      image("Hole", "#101418E6", size=(150, 150), raycast=False),
@@ -231,23 +231,24 @@ def parking_panel():
 
 
 def checkpoint_guide():
-    """The strip at the top of the HUD along which the open checkpoint's icon slides."""
+    """The strip at the top of the HUD, between the bars and the pause button, along which the
+    open checkpoint's icon slides."""
     marker = obj("Marker", [rect(size=(60, 60)), {"type": "Image", "color": "#FFFFFF",
                                                   "raycastTarget": False}],
                  [text("Distance", literal="", size=(180, 50), pos=(130, 0), font=32,
                        align="MiddleLeft", id="guideDistance")], id="guideMarker")
-    strip = obj("Strip", [rect(anchor=(0.5, 1), size=(960, 70), pos=(0, -45))], [
-        image("Track", "#FFFFFF50", size=(900, 6), raycast=False),
+    strip = obj("Strip", [rect(anchor=(0.5, 1), size=(720, 70), pos=(0, -45))], [
+        image("Track", "#FFFFFF50", size=(600, 6), raycast=False),
         marker,
-        text("Left", literal="<", size=(60, 70), pos=(-470, 0), font=64, id="guideLeft",
+        text("Left", literal="<", size=(60, 70), pos=(-345, 0), font=64, id="guideLeft",
              active=False),
-        text("Right", literal=">", size=(60, 70), pos=(470, 0), font=64, id="guideRight",
+        text("Right", literal=">", size=(60, 70), pos=(345, 0), font=64, id="guideRight",
              active=False)], id="guideStrip", active=False)
     return obj("CheckpointGuide", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
                                    {"type": "CheckpointGuide", "guide": "#guideStrip",
                                     "marker": "#guideMarker", "icon": "#guideMarker",
                                     "txtDistance": "#guideDistance", "arrowLeft": "#guideLeft",
-                                    "arrowRight": "#guideRight", "halfWidth": 420,
+                                    "arrowRight": "#guideRight", "halfWidth": 300,
                                     "fieldAngle": 60}], [strip], id="checkpointGuide")
 
 

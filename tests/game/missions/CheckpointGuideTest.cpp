@@ -71,6 +71,24 @@ TEST_F(Guide, IconSlidesByBearingAndHoldsAnEndWithItsArrowBeyondTheField) {
     }
 }
 
+TEST_F(Guide, AtTheCheckPointTheIconRestsInTheMiddle) {
+    StartTransport(2);
+    MakeGuide();
+    CheckPoint("Pick", {0, 0, 0}, true);
+    Step();
+    for (const tf::Vector3& at : {tf::Vector3(0, 0, 3), tf::Vector3(-4, 0, -2)}) {
+        vehicle->transform()->SetPosition(at);
+        vehicle->transform()->SetEulerAngles({0, 0, 0});
+        Step();
+        EXPECT_FLOAT_EQ(guide->bearing(), 0);
+        EXPECT_FLOAT_EQ(guide->marker->anchoredPosition.x, 0);
+        EXPECT_FALSE(left->activeSelf() || right->activeSelf());
+    }
+    vehicle->transform()->SetPosition({0, 0, 7});  // just beyond: behind it
+    Step();
+    EXPECT_NEAR(std::abs(guide->bearing()), 180, 0.01f);
+}
+
 TEST_F(Guide, PointsAtTheNearestOpenCheckPointAndHidesWhenNoneIsLeft) {
     StartTransport(2);
     MakeGuide();
