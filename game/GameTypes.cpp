@@ -28,9 +28,14 @@
 #include "game/level/CutSceneManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/HubRelay.h"
+#include "game/missions/CheckpointGuide.h"
 #include "game/missions/GivePlayerReward.h"
+#include "game/missions/PickDropCheckPoint.h"
+#include "game/missions/PickDropEvent.h"
+#include "game/missions/PickDropScene.h"
 #include "game/missions/PickableItem.h"
 #include "game/missions/PickupManager.h"
+#include "game/missions/TriggerEventHandler.h"
 #include "game/persist/Player.h"
 #include "game/persist/Privacy.h"
 #include "game/player/FlyControllerC.h"
@@ -129,6 +134,11 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<MoveTowards>();
     tf::TypeRegistry::Register<vTranslateObject>();
     tf::TypeRegistry::Register<Destroy>();
+    tf::TypeRegistry::Register<PickDropCheckPoint>();
+    tf::TypeRegistry::Register<PickDropScene>();
+    tf::TypeRegistry::Register<PickDropEvent>();
+    tf::TypeRegistry::Register<TriggerEventHandler>();
+    tf::TypeRegistry::Register<CheckpointGuide>();
     // The scene's sound-effect player becomes the game's when it is made.
     GlobalAudioPlayer::Install();
     // Ground forms' movement managers show their stamina on the HUD's bar.

@@ -11,6 +11,7 @@ from build_transform import switch_clicks, transform_objects
 from build_minimap import minimap_widget
 from build_pickups import add_pickups, crosshair, form_parts
 from build_traffic import chase, drive, pedals, traffic_objects
+import build_transport
 from ui import ACCENT, ACTIVATOR, GOLD, button, calls, image, obj, panel, rect, show, text
 
 # (goal, time limit or None, instruction term or None, opening cut scene)
@@ -89,6 +90,7 @@ def level_objects(starts):
     for i in range(len(SURVIVAL)):
         contents.append({"name": "Survival%d" % (i + 1), "id": "lvlS%d" % i, "active": False})
     filled = level_children()
+    filled.update(build_transport.level_children())
     for c in contents:
         if c["name"] in filled:
             c["children"] = filled[c["name"]]
@@ -221,8 +223,8 @@ def hud():
     dialogue["components"].append(ACTIVATOR)
     hud_canvas = obj("CanvasHUD", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
                                    {"type": "Canvas", "sortingOrder": 5}],
-                     [minimap_widget(), crosshair(), stars, controls, pause, tutorial],
-                     id="hudCanvas")
+                     [minimap_widget(), crosshair(), stars] + build_transport.hud_widgets() +
+                     [controls, pause, tutorial], id="hudCanvas")
     # The cut-scene dialogue has a canvas of its own: it shows while the HUD is hidden.
     dialogue_canvas = obj("CanvasDialogue", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
                                              {"type": "Canvas", "sortingOrder": 6}], [dialogue])
@@ -245,7 +247,8 @@ def main_scene():
           "NPC_Humans": "#npcHumans",
           "Stars": ["#star0", "#star1", "#star2"], "MainControls": "#controls",
           "TransformButtons": "#switches", "DialoguePnl": "#dialogue",
-          "txtDialogue": "#txtDialogue", "CanvasHUD": "#hudCanvas", "TutorialPanel": "#tutorial"}
+          "txtDialogue": "#txtDialogue", "CanvasHUD": "#hudCanvas", "TutorialPanel": "#tutorial",
+          "ParkingImage": "#parkingRing"}
     # The Career 2 cut scene circles above the crossing where the level starts, clear of the
     # buildings around it.
     cx, cz = STARTS[1]
@@ -274,8 +277,9 @@ def main_scene():
         {"name": "GameManager", "id": "gm", "components": [gm]},
         form("Robot", "RobotModel", "robot", 2.2, 0.5, "anim/robot/robot",
              robot_movement("robot", "robotCam"), 100, "robot"),
-        drive(form("Vehicle", "VehicleModel", "vehicle", 2.4, 1.2, "anim/vehicle/vehicle",
-                   {"type": "GenericPlayerController"}, 200, "vehicle")),
+        build_transport.equip_bus(drive(
+            form("Vehicle", "VehicleModel", "vehicle", 2.4, 1.2, "anim/vehicle/vehicle",
+                 {"type": "GenericPlayerController"}, 200, "vehicle"))),
         # The big cat moves relative to its camera and turns toward where it goes; R toggles its
         # run as for the other forms.
         form("Animal", "AnimalModel", "animal", 1.4, 0.6, "anim/animal/animal",

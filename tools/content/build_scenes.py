@@ -27,6 +27,7 @@ from build_transform import clips as transform_clips, transform_materials  # noq
 from build_flight import TERMS as FLIGHT_TERMS, add_flight_states  # noqa: E402
 from build_pickups import write_pickup_assets  # noqa: E402
 from build_traffic import traffic_materials, vehicle_controller  # noqa: E402
+import build_transport  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -124,6 +125,18 @@ def write_transform_animations():
         print("wrote", os.path.relpath(path, ROOT))
 
 
+def write_transport_animations():
+    """The transport cut scenes' clips and controller."""
+    folder = os.path.join(CONTENT, "anim", "transport")
+    os.makedirs(folder, exist_ok=True)
+    for rel, data in build_transport.animations().items():
+        path = os.path.join(folder, rel)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(compact(json.dumps(data, indent=1)))
+            f.write("\n")
+        print("wrote", os.path.relpath(path, ROOT))
+
+
 def merge_terms():
     for code, terms in TERMS.items():
         terms = dict(terms, **FLIGHT_TERMS[code])
@@ -132,6 +145,7 @@ def merge_terms():
             table = json.load(f)
         table["terms"].update(terms)
         table["terms"].update(SHOP_TERMS[code])
+        table["terms"].update(build_transport.TERMS[code])
         with open(path, "w", encoding="utf-8") as f:
             json.dump(table, f, indent=2, ensure_ascii=False)
             f.write("\n")
@@ -153,6 +167,11 @@ if __name__ == "__main__":
         write("materials/%s.json" % name, data)
     for name, data in transform_materials().items():
         write("materials/%s.json" % name, data)
+    for name, data in build_transport.materials().items():
+        write("materials/%s.json" % name, data)
+    for name, data in build_transport.textures().items():
+        write("textures/%s.json" % name, data)
+    write_transport_animations()
     write_transform_animations()
     write_pickup_assets(CONTENT, write)
     vehicle_controller(os.path.join(CONTENT, "anim", "vehicle", "vehicle.controller.json"))
