@@ -69,13 +69,18 @@ void AutoplayBot::Finish(Outcome o, const Sight& s, const std::string& cashText)
 
 void AutoplayBot::Act(const Sight& s) {
     using namespace paths;
-    // The health bar, whenever it is shown: the last reading is reported, an emptied bar is a
-    // death.
+    // The health bar, whenever it is shown, gives the health reported; the form falling into
+    // its death pose is a death (the bar goes with the HUD in that very frame).
     if (s.health) {
-        if (m_lastHealth > 0 && *s.health <= 0) ++m_result.deaths;
         m_lastHealth = *s.health;
         m_result.health = int(std::lround(std::max(0.0f, *s.health) * 100));
     }
+    if (s.selfDown && !m_down) {
+        ++m_result.deaths;
+        m_lastHealth = 0;
+        m_result.health = 0;
+    }
+    m_down = s.selfDown;
     if (s.Shows(kSuccess) && !s.Text(kSuccessCash).empty()) {
         Finish(m_target.mode == LevelType::Survival ? Outcome::Survived : Outcome::Won, s,
                s.Text(kSuccessCash));
@@ -147,6 +152,7 @@ bool AutoplayBot::LevelSelection(const Sight& s) {
 
 void AutoplayBot::Play(const Sight& s) {
     if (m_levelStart < 0) m_levelStart = s.time;
+    m_result.timeS = s.time - m_levelStart;  // so far, for a run cut short
     const Intent intent = m_style->Decide(s);
     if (intent.form && s.form >= 0 && int(*intent.form) != s.form) {
         const std::string button = paths::FormButton(int(*intent.form));

@@ -58,6 +58,7 @@ private:
     double m_now = 0;
     double m_levelStart = -1;
     float m_lastHealth = 1;
+    bool m_down = false;  // the form was last seen in its death pose
     bool m_done = false;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/kits/Minimap.h"
@@ -103,6 +104,8 @@ Sight Eyes::Look(double now) const {
             s.self = t->position();
             const tf::Vector3 f = t->forward();
             s.heading = glm::degrees(std::atan2(f.x, f.z));
+            if (auto* anim = self->GetComponent<tf::Animator>())
+                s.selfDown = anim->currentStateName() == "Death";
         }
     if (cam && s.hasSelf) {
         for (tf::GameObject* g : tf::GameObject::FindGameObjectsWithTag(m_enemyTag)) {
