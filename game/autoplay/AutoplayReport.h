@@ -23,10 +23,10 @@ const char* OutcomeName(Outcome o);
 struct AutoplayResult {
     AutoplayTarget target;
     Outcome outcome = Outcome::Timeout;
-    int score = 0;      // as the result panel shows it (0 when none was shown)
-    double timeS = 0;   // game seconds from the level's start to its result panel
-    int deaths = 0;     // times the health bar was seen to empty
-    int health = 100;   // the health bar's last reading, in percent
+    int score = 0;     // as the result panel shows it (0 when none was shown)
+    double timeS = 0;  // game seconds from the level's start to its result panel
+    int deaths = 0;    // times the health bar was seen to empty
+    int health = 100;  // the health bar's last reading, in percent
 };
 
 // AUTOPLAY {"mode":"Career","level":1,"outcome":"won","score":1234,"time_s":95.2,"deaths":0,

@@ -57,8 +57,8 @@ bool Eyes::Shown(const std::string& path) {
     return true;
 }
 
-bool Eyes::InView(const tf::Camera& camera, const tf::GameObject& target,
-                  const tf::Vector3& point, const tf::GameObject* self, tf::Vector2* screen) {
+bool Eyes::InView(const tf::Camera& camera, const tf::GameObject& target, const tf::Vector3& point,
+                  const tf::GameObject* self, tf::Vector2* screen) {
     const tf::Vector3 p = camera.WorldToScreenPoint(point);
     if (p.z <= camera.nearClipPlane || p.z >= camera.farClipPlane) return false;
     if (p.x < 0 || p.y < 0 || p.x > float(tf::Screen::width()) || p.y > float(tf::Screen::height()))

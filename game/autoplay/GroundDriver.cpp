@@ -37,8 +37,7 @@ float GroundDriver::AimTolerance(float distance) {
 tf::Vector3 GroundDriver::NextWaypoint(const tf::Vector3& from, const tf::Vector3& to) const {
     if (!tf::NavMesh::current()) return to;
     tf::NavMeshPath path;
-    if (!tf::NavMesh::CalculatePath(OnMesh(from), OnMesh(to), -1, path) ||
-        path.corners.size() < 2)
+    if (!tf::NavMesh::CalculatePath(OnMesh(from), OnMesh(to), -1, path) || path.corners.size() < 2)
         return to;
     for (size_t i = 1; i < path.corners.size(); ++i)
         if (Flat(path.corners[i], from) > cornerReach) return path.corners[i];
@@ -53,7 +52,8 @@ float GroundDriver::Drive(const Sight& sight, const Intent& intent, Hands& hands
         std::optional<float> wayError;
         if (intent.goTo && Flat(*intent.goTo, self) > cornerReach)
             wayError = HeadingError(self, sight.heading, NextWaypoint(self, *intent.goTo));
-        error = intent.face ? HeadingError(self, sight.heading, *intent.face) : wayError.value_or(0);
+        error =
+            intent.face ? HeadingError(self, sight.heading, *intent.face) : wayError.value_or(0);
         if (wayError && std::abs(*wayError) < walkCone && std::abs(error) < walkCone)
             vertical = std::abs(error) < walkCone * 0.5f ? 1.0f : 0.5f;
         if (intent.fire && intent.face)

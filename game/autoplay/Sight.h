@@ -38,8 +38,8 @@ struct Sight {
 
     bool hasSelf = false;
     tf::Vector3 self{0, 0, 0};
-    float heading = 0;  // degrees clockwise from world +Z seen from above
-    int form = -1;      // the form the player controls: the index of its on-screen group
+    float heading = 0;      // degrees clockwise from world +Z seen from above
+    int form = -1;          // the form the player controls: the index of its on-screen group
     bool selfDown = false;  // the form lies in its death pose
 
     std::vector<SeenFoe> foes;  // nearest first

@@ -55,9 +55,8 @@ protected:
         g->AddComponent<tf::BoxCollider>()->SetSize(size);
     }
     bool Sees(const Sight& s, const tf::Vector3& at) const {
-        return std::any_of(s.foes.begin(), s.foes.end(), [&](const SeenFoe& f) {
-            return glm::distance(f.position, at) < 0.01f;
-        });
+        return std::any_of(s.foes.begin(), s.foes.end(),
+                           [&](const SeenFoe& f) { return glm::distance(f.position, at) < 0.01f; });
     }
 };
 
@@ -133,7 +132,7 @@ TEST(GroundDriver, TurnsTheShortWayAndAimsWithinABodysWidth) {
         float heading, error;
     };
     const Case cases[] = {
-        {{0, 0, 10}, 0, 0},     {{10, 0, 0}, 0, 90},     {{-10, 0, 0}, 0, -90},
+        {{0, 0, 10}, 0, 0},      {{10, 0, 0}, 0, 90},      {{-10, 0, 0}, 0, -90},
         {{0, 0, 10}, 170, -170}, {{0, 0, -10}, -170, -10}, {{10, 0, 10}, -135, 180},
     };
     for (const Case& c : cases)
