@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/platform/DataFolder.h"
+#include "game/autoplay/AutoplayReport.h"
 
 namespace tf::app {
 namespace {
@@ -32,6 +33,7 @@ std::string CheckCombination(const Options& o) {
             {!o.screenshot.empty(), "--screenshot"},
             {!o.inputFile.empty(), "--input"},
             {o.demo, "--demo"},
+            {!o.autoplay.empty(), "--autoplay"},
         };
         for (const auto& [given, flag] : runFlags)
             if (given)
@@ -42,6 +44,9 @@ std::string CheckCombination(const Options& o) {
         return "--scene does not apply to --demo (the demo scene is built in code)";
     if (o.demo && !o.inputFile.empty())
         return "--input does not apply to --demo (the demo reads no input)";
+    if (!o.autoplay.empty() && (o.demo || !o.scene.empty() || !o.inputFile.empty()))
+        return "--autoplay starts at the main menu and plays by itself; --demo, --scene and "
+               "--input do not apply to it";
     if (!o.screenshot.empty() && o.headless)
         return "--screenshot needs a rendered frame and --headless renders none: run without "
                "--headless (without a display, scripts/screenshot renders offscreen)";
@@ -75,6 +80,10 @@ Options:
                          (with --content and --log only)
   --demo                 run the runtime's demo scene instead of the game (not with --scene or
                          --input)
+  --autoplay MODE:LEVEL  a bot plays the level (MODE Career, Transport or Survival, LEVEL from 1)
+                         from the main menu of --data-dir (a fresh folder without it) to its
+                         result, then prints one line: AUTOPLAY {"mode":...,"outcome":...}
+                         (outcome won, lost, survived, locked, or timeout when --frames ends it)
 
 Exit codes: 0 normal, 1 runtime error, 2 bad command line.
 )";
@@ -140,6 +149,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
             if (!value("--screenshot", o.screenshot)) return r;
         } else if (a == "--input") {
             if (!value("--input", o.inputFile)) return r;
+        } else if (a == "--autoplay") {
+            if (!value("--autoplay", o.autoplay)) return r;
+            if (!game::autoplay::ParseAutoplayTarget(o.autoplay, &r.error)) return r;
         } else {
             r.error = "unknown option '" + a + "' (see --help)";
             return r;

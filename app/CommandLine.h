@@ -21,6 +21,7 @@ struct Options {
     std::string inputFile;
     bool check = false;
     bool demo = false;                    // the runtime's demo scene instead of the game
+    std::string autoplay;                 // MODE:LEVEL for the bot to play; empty: a player plays
     std::vector<std::string> subcommand;  // e.g. {"prefs", "list"}
 };
 

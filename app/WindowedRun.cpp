@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "app/DemoScene.h"
@@ -70,7 +71,7 @@ void ForwardPointer(const SDL_Event& e, Window& window, EventSystem& events) {
 
 }  // namespace
 
-int RunWindowed(const Options& o) {
+int RunWindowed(const Options& o, const AfterFrame& afterFrame) {
     std::string error;
     WindowOptions wo;
     wo.width = Settings::Current().windowWidth;
@@ -98,6 +99,7 @@ int RunWindowed(const Options& o) {
         RenderSystem* render = nullptr;
         EventSystem* events = nullptr;
         InputSystem* input = nullptr;
+        std::optional<GameWorld> game;
         if (o.demo) {
             SetContentFolders(o);
             StartLocalization(o);
@@ -111,10 +113,10 @@ int RunWindowed(const Options& o) {
             // Screenshots step a fixed time, so their loads finish at a fixed frame too; the
             // game itself loads in the background while the loading screen plays.
             out.lockstep = capture;
-            GameWorld game = AssembleGameWorld(world, o, std::move(out));
-            render = &game.render;
-            events = &game.events;
-            input = &game.input;
+            game.emplace(AssembleGameWorld(world, o, std::move(out)));
+            render = &game->render;
+            events = &game->events;
+            input = &game->input;
             if (!LoadFirstScene(world, o, &error)) {
                 std::fprintf(stderr, "triform: %s\n", error.c_str());
                 return 1;
@@ -159,6 +161,7 @@ int RunWindowed(const Options& o) {
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
             world.Step(capture ? kScreenshotStep : dt);
+            if (afterFrame && game && !afterFrame(*game)) running = false;
 
             if (capture && f + 1 == frames) {
                 if (!render->SaveScreenshot(o.screenshot, &error)) {

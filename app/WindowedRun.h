@@ -3,11 +3,18 @@
 // and --screenshot FILE --frames N.
 #pragma once
 
+#include <functional>
+
 #include "app/CommandLine.h"
 
 namespace tf::app {
 
+struct GameWorld;
+
+// Called after every frame of the game (not the demo); returning false ends the run.
+using AfterFrame = std::function<bool(GameWorld&)>;
+
 // Exit code: 0 normal, 1 when no window / GL context can be made or the screenshot fails.
-int RunWindowed(const Options& options);
+int RunWindowed(const Options& options, const AfterFrame& afterFrame = {});
 
 }  // namespace tf::app

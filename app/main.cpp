@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/AutoplayRun.h"
 #include "app/CommandLine.h"
 #include "app/DemoScene.h"
 #include "app/GameSetup.h"
@@ -54,7 +55,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "triform: %s\n", parsed.error.c_str());
         return 2;
     }
-    const tf::app::Options& o = parsed.options;
+    tf::app::Options& o = parsed.options;
     if (o.help) {
         std::fputs(tf::app::HelpText().c_str(), stdout);
         return 0;
@@ -77,12 +78,20 @@ int Run(int argc, char** argv) {
         return 2;
     }
     tf::Random::InitState(o.seed.value_or(0x5EEDull));
-    if (!tf::app::StartProcessServices(o, &error)) {
+    if (!o.autoplay.empty() && !tf::app::PrepareAutoplayFolder(o, &error)) {
         std::fprintf(stderr, "triform: %s\n", error.c_str());
         return 1;
     }
-    int rc = o.headless ? RunHeadless(o) : tf::app::RunWindowed(o);
+    if (!tf::app::StartProcessServices(o, &error)) {
+        std::fprintf(stderr, "triform: %s\n", error.c_str());
+        tf::app::RemoveAutoplayFolder();
+        return 1;
+    }
+    int rc = !o.autoplay.empty() ? tf::app::RunAutoplay(o)
+             : o.headless        ? RunHeadless(o)
+                                 : tf::app::RunWindowed(o);
     tf::app::StopProcessServices();
+    tf::app::RemoveAutoplayFolder();
     return rc;
 }
 

@@ -58,8 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "--data-dir: '/' is the file-system root; give a folder of its own"},
         BadCase{{"--data-dir", "/tmp/../"},
                 "--data-dir: '/tmp/../' is the file-system root; give a folder of its own"},
-        // Not offered until a bot can play.
-        BadCase{{"--autoplay", "Career:1"}, "unknown option '--autoplay' (see --help)"},
+        BadCase{{"--autoplay", "Career"},
+                "--autoplay takes MODE:LEVEL (e.g. Career:1), got 'Career'"},
+        BadCase{{"--autoplay", "Career:1", "--input", "run.json"},
+                "--autoplay starts at the main menu and plays by itself; --demo, --scene and "
+                "--input do not apply to it"},
         // Combinations in which a flag would do nothing or cannot work.
         BadCase{{"--headless", "--screenshot", "x.png", "--frames", "10"},
                 "--screenshot needs a rendered frame and --headless renders none: run without "
@@ -91,15 +94,17 @@ TEST(CommandLine, HelpOffersExactlyTheFlagsTheParserTakes) {
         std::vector<std::string> args{flag};
         // A value placeholder is in capitals (N, DIR, FILE, NAME).
         if (!value.empty() && std::isupper(static_cast<unsigned char>(value[0])))
-            args.push_back(flag == "--frames" || flag == "--seed" ? "3" : "x");
+            args.push_back(flag == "--frames" || flag == "--seed" ? "3"
+                           : flag == "--autoplay"                 ? "Career:1"
+                                                                  : "x");
         EXPECT_EQ(Parse(args).error, "") << flag;
     }
-    const std::vector<std::string> expected{
-        "--help",     "--headless", "--frames",     "--seed",  "--data-dir", "--content", "--scene",
-        "--settings", "--log",      "--screenshot", "--input", "--check",    "--demo"};
+    const std::vector<std::string> expected{"--help",     "--headless",   "--frames", "--seed",
+                                            "--data-dir", "--content",    "--scene",  "--settings",
+                                            "--log",      "--screenshot", "--input",  "--check",
+                                            "--demo",     "--autoplay"};
     EXPECT_EQ(offered, expected);
     EXPECT_NE(help.find("prefs list"), std::string::npos);
-    EXPECT_EQ(help.find("--autoplay"), std::string::npos);
 }
 
 TEST(DemoScene, SpawnsAndDestroysOverTime) {

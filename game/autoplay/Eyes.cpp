@@ -1,0 +1,152 @@
+#include "game/autoplay/Eyes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/kits/Minimap.h"
+#include "engine/kits/MinimapMarker.h"
+#include "engine/kits/MinimapView.h"
+#include "engine/kits/OrbitCameraRig.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace game::autoplay {
+
+namespace {
+
+bool Within(const tf::Transform* t, const tf::GameObject* root) {
+    return t && root && (t == root->transform() || t->IsChildOf(root->transform()));
+}
+
+// The middle of what a shot strikes: its solid collider's box, else a little above its feet.
+tf::Vector3 BodyCentre(const tf::GameObject& g) {
+    for (tf::Collider* c : g.GetComponents<tf::Collider>())
+        if (c->enabled() && !c->isTrigger()) return c->bounds().center;
+    return g.transform()->position() + tf::Vector3(0, 1, 0);
+}
+
+}  // namespace
+
+tf::GameObject* Eyes::At(const std::string& path) {
+    if (!tf::World::HasCurrent() || path.empty()) return nullptr;
+    const auto slash = path.find('/');
+    const std::string rootName = path.substr(0, slash);
+    for (tf::GameObject* root : tf::World::Current().RootObjects()) {
+        if (root->name != rootName) continue;
+        if (slash == std::string::npos) return root;
+        if (tf::Transform* t = root->transform()->Find(path.substr(slash + 1)))
+            return t->gameObject();
+    }
+    return nullptr;
+}
+
+bool Eyes::Shown(const std::string& path) {
+    const tf::GameObject* g = At(path);
+    if (!g || !g->activeInHierarchy()) return false;
+    for (const tf::Transform* t = g->transform(); t; t = t->parent())
+        if (const tf::Canvas* c = t->gameObject()->GetComponent<tf::Canvas>())
+            if (!c->enabled()) return false;
+    return true;
+}
+
+bool Eyes::InView(const tf::Camera& camera, const tf::GameObject& target, const tf::Vector3& point,
+                  const tf::GameObject* self, tf::Vector2* screen) {
+    const tf::Vector3 p = camera.WorldToScreenPoint(point);
+    if (p.z <= camera.nearClipPlane || p.z >= camera.farClipPlane) return false;
+    if (p.x < 0 || p.y < 0 || p.x > float(tf::Screen::width()) || p.y > float(tf::Screen::height()))
+        return false;
+    if (screen) *screen = {p.x, p.y};
+    const tf::Vector3 eye = camera.transform()->position();
+    const tf::Vector3 to = point - eye;
+    const float dist = glm::length(to);
+    if (dist < 1e-3f) return true;
+    for (const tf::RaycastHit& hit :
+         tf::Physics::RaycastAll(eye, to / dist, dist, tf::layers::kDefaultRaycastLayers,
+                                 tf::QueryTriggerInteraction::Ignore)) {
+        const tf::Transform* t = hit.transform();
+        if (Within(t, self)) continue;  // the player's own form never hides anything
+        return Within(t, &target);      // the first thing the line meets
+    }
+    return true;
+}
+
+Sight Eyes::Look(double now) const {
+    Sight s;
+    s.time = now;
+    for (const std::string& p : m_watched)
+        if (Shown(p)) s.shown.insert(p);
+    for (const std::string& p : m_texts)
+        if (Shown(p))
+            if (const tf::GameObject* g = At(p))
+                if (const auto* t = g->GetComponent<tf::Text>()) s.texts[p] = t->text;
+    if (Shown(m_healthBar))
+        if (const auto* img = At(m_healthBar)->GetComponent<tf::Image>())
+            s.health = img->fillAmount;
+    for (size_t i = 0; i < m_formGroups.size(); ++i)
+        if (Shown(m_formGroups[i])) s.form = int(i);
+
+    // The player's form: what the main camera's rig follows.
+    tf::Camera* cam = tf::Camera::main();
+    const tf::GameObject* self = nullptr;
+    if (cam)
+        if (const auto* rig = cam->GetComponent<tf::OrbitCameraRig>(); rig && rig->target) {
+            const tf::Transform* t = rig->target.get();
+            self = t->gameObject();
+            s.hasSelf = true;
+            s.self = t->position();
+            const tf::Vector3 f = t->forward();
+            s.heading = glm::degrees(std::atan2(f.x, f.z));
+            if (auto* anim = self->GetComponent<tf::Animator>())
+                s.selfDown = anim->currentStateName() == "Death";
+        }
+    if (cam && s.hasSelf) {
+        for (tf::GameObject* g : tf::GameObject::FindGameObjectsWithTag(m_enemyTag)) {
+            // A defeated enemy's mark leaves the map as it falls: it is no foe any more.
+            if (const auto* m = g->GetComponent<tf::MinimapMarker>(); m && !m->shown()) continue;
+            const tf::Vector3 centre = BodyCentre(*g);
+            SeenFoe f;
+            if (!InView(*cam, *g, centre, self, &f.screen)) continue;
+            f.position = centre;
+            f.distance = glm::distance(centre, s.self);
+            s.foes.push_back(f);
+        }
+        std::stable_sort(s.foes.begin(), s.foes.end(), [](const SeenFoe& a, const SeenFoe& b) {
+            return a.distance < b.distance;
+        });
+    }
+    LookAtMinimap(s);
+    return s;
+}
+
+void Eyes::LookAtMinimap(Sight& s) const {
+    if (!Shown(m_minimap)) return;
+    const auto* view = At(m_minimap)->GetComponent<tf::MinimapView>();
+    const tf::Minimap* map = view ? view->resolvedMap() : nullptr;
+    const float r = view ? view->windowRadius() : 0;
+    if (!map || r <= 0) return;
+    const tf::Vector2 centre = view->windowCentre();
+    for (const tf::MinimapView::Placed& p : view->PlaceMarkers()) {
+        Blip b;
+        tf::Vector2 m = (p.position - centre) / r;
+        m.y = -m.y;
+        if (p.onEdge) {
+            const float len = glm::length(m);
+            if (len > 1e-4f) m /= len;
+        }
+        b.position = map->FromMap(m);
+        b.color = p.marker->color;
+        b.shape = int(p.marker->shape);
+        b.onEdge = p.onEdge;
+        s.blips.push_back(b);
+    }
+}
+
+}  // namespace game::autoplay
