@@ -17,19 +17,13 @@ namespace {
 
 class ShippedEnemies : public ShippedGame {
 protected:
-    std::vector<game::AIController*> Enemies() const {
-        std::vector<game::AIController*> out;
-        if (tf::GameObject* level = Find("LevelContent/Career1"))
-            for (auto* ai : level->GetComponentsInChildren<game::AIController>()) out.push_back(ai);
-        return out;
-    }
     void Face(const tf::Transform& target) { FaceRobotTowards(target.position()); }
 };
 
 TEST_F(ShippedEnemies, CareerOneEnemiesWanderDetectAttackAndDieFromTheRobotsShots) {
     PlayCareerOne();
     ASSERT_TRUE(tf::NavMesh::current());
-    const std::vector<game::AIController*> enemies = Enemies();
+    const std::vector<game::AIController*> enemies = CareerOneEnemies();
     ASSERT_EQ(enemies.size(), 5u);
     int reward = 0;
     for (auto* ai : enemies) {
@@ -100,7 +94,7 @@ TEST_F(ShippedEnemies, CareerOneEnemiesWanderDetectAttackAndDieFromTheRobotsShot
 // it dead, and the level is won.
 TEST_F(ShippedEnemies, DefeatingEveryEnemyOfCareerOneWinsTheLevel) {
     PlayCareerOne();
-    const std::vector<game::AIController*> enemies = Enemies();
+    const std::vector<game::AIController*> enemies = CareerOneEnemies();
     ASSERT_EQ(enemies.size(), 5u);
     std::vector<tf::Ref<tf::GameObject>> targets;
     for (game::AIController* ai : enemies) targets.push_back(ai->gameObject());

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/GameSetup.h"
 #include "app/Services.h"
@@ -30,6 +31,7 @@
 #include "engine/ui/EventSystem.h"
 #include "game/frontend/UIManager.h"
 #include "game/level/GameManager.h"
+#include "game/world/AIController.h"
 
 namespace triform::e2e {
 
@@ -141,6 +143,13 @@ protected:
     static int Pref(const std::string& key) { return tf::PlayerPrefs::GetInt(key, 0); }
     static game::GameManager* GM() { return game::GameManager::ins.get(); }
     static tf::GameObject* Robot() { return GM()->Players[0].player.get(); }
+    // The ground enemies of Career 1's content, in scene order.
+    std::vector<game::AIController*> CareerOneEnemies() const {
+        std::vector<game::AIController*> out;
+        if (tf::GameObject* level = Find("LevelContent/Career1"))
+            for (auto* ai : level->GetComponentsInChildren<game::AIController>()) out.push_back(ai);
+        return out;
+    }
     // Lines the robot up with a point as a player does with the stick: the robot heads along
     // its camera rig, so both turn straight at it.
     static void FaceRobotTowards(const tf::Vector3& p) {

@@ -16,17 +16,7 @@ namespace {
 
 class ShippedMinimap : public ShippedGame {
 protected:
-    std::vector<game::AIController*> Enemies() const {
-        std::vector<game::AIController*> out;
-        if (tf::GameObject* level = Find("LevelContent/Career1"))
-            for (auto* ai : level->GetComponentsInChildren<game::AIController>()) out.push_back(ai);
-        return out;
-    }
-    void Face(const tf::Transform& target) {
-        tf::Transform* r = Robot()->transform();
-        const tf::Vector3 d = target.position() - r->position();
-        r->SetEulerAngles({0, glm::degrees(std::atan2(d.x, d.z)), 0});
-    }
+    void Face(const tf::Transform& target) { FaceRobotTowards(target.position()); }
     tf::MinimapView* View() {
         tf::GameObject* g = Find("CanvasHUD/Minimap");
         return g ? g->GetComponent<tf::MinimapView>() : nullptr;
@@ -60,7 +50,7 @@ TEST_F(ShippedMinimap, CareerOneMapFollowsTheRobotShowsTheEnemiesAndDropsTheDead
     EXPECT_GE(r.width, 240);
 
     // The five enemies are red markers on it, each where its enemy stands.
-    const std::vector<game::AIController*> enemies = Enemies();
+    const std::vector<game::AIController*> enemies = CareerOneEnemies();
     ASSERT_EQ(enemies.size(), 5u);
     std::vector<tf::MinimapMarker*> markers;
     for (auto* ai : enemies) {

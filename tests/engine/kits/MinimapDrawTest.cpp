@@ -18,6 +18,7 @@
 #include "engine/render/Window.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "tests/engine/render/OffscreenWindow.h"
 
 namespace tf {
 namespace {
@@ -41,14 +42,8 @@ Count Measure(const std::vector<uint8_t>& px, int w, Vector2 centre, int half) {
 }
 
 TEST(MinimapDraw, StreetsMarkersAndArrowShowInsideTheDisc) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowOptions wo;
-    wo.width = 320;
-    wo.height = 240;
-    wo.hidden = true;
-    wo.vsync = false;
     std::string error;
-    auto window = Window::Create(wo, &error);
+    auto window = test::OffscreenWindow(&error);
     if (!window) GTEST_SKIP() << "no OpenGL context can be created here: " << error;
     auto backend = GlRenderBackend::Create(window->isGles(), &error);
     ASSERT_TRUE(backend) << error;

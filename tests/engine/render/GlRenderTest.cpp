@@ -20,6 +20,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "tests/engine/render/OffscreenWindow.h"
 
 namespace tf {
 namespace {
@@ -43,14 +44,8 @@ Stats Measure(const std::vector<uint8_t>& px, int w, int x0, int y0, int x1, int
 }
 
 TEST(GlRender, LitCubeAndUiButtonShowInTheScreenshot) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowOptions wo;
-    wo.width = 320;
-    wo.height = 240;
-    wo.hidden = true;
-    wo.vsync = false;
     std::string error;
-    auto window = Window::Create(wo, &error);
+    auto window = test::OffscreenWindow(&error);
     if (!window) GTEST_SKIP() << "no OpenGL context can be created here: " << error;
     auto backend = GlRenderBackend::Create(window->isGles(), &error);
     ASSERT_TRUE(backend) << error;
