@@ -56,8 +56,8 @@ const char* AnalyticsStatusName(AnalyticsStatus status) {
 
 AnalyticsClient::AnalyticsClient(AnalyticsClientOptions options)
     : m_options(std::move(options)),
-      m_http(HttpClientOptions{m_options.allowCleartextHttp, "triform",
-                               m_options.publicAddresses}) {
+      m_http(
+          HttpClientOptions{m_options.allowCleartextHttp, "triform", m_options.publicAddresses}) {
     if (!m_options.dataDir.empty()) {
         std::string why;
         m_queue = AnalyticsQueue::Open(m_options.dataDir, &why);
@@ -115,12 +115,12 @@ AnalyticsStatus AnalyticsClient::RunCheck(const CheckInputs& in) {
     if (in.queuePath.empty()) return AnalyticsStatus::NoQueue;
     // A connection of its own: the queue's belongs to the main thread.
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(in.queuePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-              SQLITE_OK;
+    bool ok =
+        sqlite3_open_v2(in.queuePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
     if (ok) {
         sqlite3_busy_timeout(db, 2000);
-        ok = sqlite3_exec(db, "SELECT count(*) FROM events", nullptr, nullptr, nullptr) ==
-             SQLITE_OK;
+        ok =
+            sqlite3_exec(db, "SELECT count(*) FROM events", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     sqlite3_close(db);
     return ok ? AnalyticsStatus::Available : AnalyticsStatus::NoQueue;
@@ -229,8 +229,8 @@ void AnalyticsClient::FinishUpload(double now) {
     const double delay = std::min(m_options.maxRetrySeconds,
                                   m_options.firstRetrySeconds * std::pow(2.0, m_failures - 1));
     m_nextAt = now + delay;
-    Log::Info("analytics: ", n, " events not delivered (", DescribeFailure(*r),
-              "); next try in ", FormatSeconds(delay));
+    Log::Info("analytics: ", n, " events not delivered (", DescribeFailure(*r), "); next try in ",
+              FormatSeconds(delay));
 }
 
 void AnalyticsClient::FlushBeforeQuit(int maxMs) {
@@ -249,9 +249,8 @@ void AnalyticsClient::FlushBeforeQuit(int maxMs) {
 // --- the world's client --------------------------------------------------------------------------
 
 AnalyticsSystem& AnalyticsSystem::Install(World& world, AnalyticsClientOptions options) {
-    if (!options.post) options.post = [&world](std::function<void()> work) {
-        world.Post(std::move(work));
-    };
+    if (!options.post)
+        options.post = [&world](std::function<void()> work) { world.Post(std::move(work)); };
     options.waitForUploads = options.waitForUploads || world.lockstep();
     return world.AddSystem<AnalyticsSystem>(std::move(options));
 }
@@ -263,7 +262,8 @@ AnalyticsClient* AnalyticsSystem::Find() {
 }
 
 AnalyticsSystem::AnalyticsSystem(AnalyticsClientOptions options) : m_client(std::move(options)) {
-    m_pauseSub = AppEvents::onPauseRequested.Subscribe([this](PauseReason) { m_client.FlushSoon(); });
+    m_pauseSub =
+        AppEvents::onPauseRequested.Subscribe([this](PauseReason) { m_client.FlushSoon(); });
     m_focusSub = AppEvents::onFocusChanged.Subscribe([this](bool focused) {
         if (!focused) m_client.FlushSoon();
     });

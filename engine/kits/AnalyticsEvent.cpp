@@ -15,7 +15,11 @@ long Utf8Length(std::string_view s) {
     long n = 0;
     for (size_t i = 0; i < s.size(); ++n) {
         const auto c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        size_t len = c < 0x80           ? 1
+                     : (c >> 5) == 0x6  ? 2
+                     : (c >> 4) == 0xE  ? 3
+                     : (c >> 3) == 0x1E ? 4
+                                        : 0;
         if (len == 0 || i + len > s.size()) return -1;
         for (size_t k = 1; k < len; ++k)
             if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return -1;
@@ -51,8 +55,7 @@ std::string WhyEventInvalid(const AnalyticsEvent& event) {
         if (std::string why = WhyNameInvalid(p.name); !why.empty())
             return "parameter '" + p.name + "': " + why;
         for (size_t j = 0; j < i; ++j)
-            if (event.params[j].name == p.name)
-                return "parameter '" + p.name + "' is given twice";
+            if (event.params[j].name == p.name) return "parameter '" + p.name + "' is given twice";
         if (const auto* text = std::get_if<std::string>(&p.value)) {
             const long length = Utf8Length(*text);
             if (length < 0) return "parameter '" + p.name + "': the text is not valid UTF-8";
@@ -60,7 +63,8 @@ std::string WhyEventInvalid(const AnalyticsEvent& event) {
                 return "parameter '" + p.name + "': the text has " + std::to_string(length) +
                        " characters (at most " + std::to_string(AnalyticsRules::kMaxTextLength) +
                        ")";
-        } else if (const auto* number = std::get_if<double>(&p.value); number && !std::isfinite(*number)) {
+        } else if (const auto* number = std::get_if<double>(&p.value);
+                   number && !std::isfinite(*number)) {
             return "parameter '" + p.name + "': the number is not finite";
         }
     }

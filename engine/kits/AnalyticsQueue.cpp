@@ -85,12 +85,14 @@ std::unique_ptr<AnalyticsQueue> AnalyticsQueue::Open(const std::string& dataDir,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
         if (rc == SQLITE_OK) rc = impl->Setup(true);
-        if (rc == SQLITE_OK) return std::unique_ptr<AnalyticsQueue>(new AnalyticsQueue(std::move(impl)));
+        if (rc == SQLITE_OK)
+            return std::unique_ptr<AnalyticsQueue>(new AnalyticsQueue(std::move(impl)));
         const std::string text = impl->Error();
         impl.reset();
         if (attempt > 0 || !IsDamage(rc)) return fail(path + ": " + text);
         std::string aside;
-        if (!DataFolder::KeepAside(path, &aside, &why)) return fail(path + ": " + text + "; " + why);
+        if (!DataFolder::KeepAside(path, &aside, &why))
+            return fail(path + ": " + text + "; " + why);
         for (const char* extra : {"-wal", "-shm"}) {
             const std::string side = path + extra;
             if (DataFolder::FileExists(side)) std::remove(side.c_str());

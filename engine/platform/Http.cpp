@@ -176,7 +176,7 @@ struct Transfer {
     Clock::time_point deadline;
     char errbuf[CURL_ERROR_SIZE] = {};
     std::string body;
-    std::string postBody;         // sent when `isPost`
+    std::string postBody;           // sent when `isPost`
     curl_slist* headers = nullptr;  // the POST's content type
     bool isPost = false;
 };

@@ -1,11 +1,11 @@
-// HTTP GET and POST on the libcurl multi interface, driven from the main loop: no threads, completions
-// become visible at a fixed place in the frame (HttpSystem runs at the input step). A timed
-// routine waits for a request with `co_await WaitForHttp(request)`.
-// Every request is bounded: connect and total timeouts, a minimum transfer speed, a body cap
-// checked as the bytes arrive, at most a few redirects and only to http/https, TLS verification
-// of peer and host. Cleartext http goes only to loopback hosts unless the client allows it.
-// A redirect from a public host may only lead to another public address: the address is checked
-// as the socket is opened, so a name that resolves into the local network is refused too.
+// HTTP GET and POST on the libcurl multi interface, driven from the main loop: no threads,
+// completions become visible at a fixed place in the frame (HttpSystem runs at the input step). A
+// timed routine waits for a request with `co_await WaitForHttp(request)`. Every request is bounded:
+// connect and total timeouts, a minimum transfer speed, a body cap checked as the bytes arrive, at
+// most a few redirects and only to http/https, TLS verification of peer and host. Cleartext http
+// goes only to loopback hosts unless the client allows it. A redirect from a public host may only
+// lead to another public address: the address is checked as the socket is opened, so a name that
+// resolves into the local network is refused too.
 #pragma once
 
 #include <cstddef>

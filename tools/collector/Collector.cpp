@@ -83,7 +83,8 @@ std::unique_ptr<Collector> Collector::Start(const CollectorOptions& options, std
         return nullptr;
     };
     if (!IsLoopbackHost(options.host))
-        return fail("'" + options.host + "' is not a loopback address; the collector serves only "
+        return fail("'" + options.host +
+                    "' is not a loopback address; the collector serves only "
                     "this machine");
     auto impl = std::make_unique<Impl>();
     impl->options = options;

@@ -32,8 +32,8 @@ public:
 
     // Answer every later batch with `status` (2xx stores it, anything else refuses it).
     void SetStatus(int status);
-    size_t requests() const;        // POSTs received on the path, good or bad
-    std::vector<std::string> Lines() const;  // the events stored, one JSON object each
+    size_t requests() const;                  // POSTs received on the path, good or bad
+    std::vector<std::string> Lines() const;   // the events stored, one JSON object each
     std::vector<std::string> Bodies() const;  // the bodies of the accepted batches, as received
 
     struct Impl;

@@ -75,7 +75,8 @@ TEST_F(AnalyticsTest, ParametersAreCheckedWhenLogged) {
         const size_t before = c.queue().count();
         EXPECT_EQ(c.LogEvent("level_success", k.params), std::string(k.why).empty());
         EXPECT_EQ(c.queue().count(), before + (std::string(k.why).empty() ? 1 : 0));
-        if (*k.why) EXPECT_TRUE(log.Has("analytics: event 'level_success' refused: " + std::string(k.why)));
+        if (*k.why)
+            EXPECT_TRUE(log.Has("analytics: event 'level_success' refused: " + std::string(k.why)));
     }
 }
 

@@ -92,7 +92,8 @@ TEST_F(AnalyticsTest, AFullQueueDropsTheOldestEventsFirst) {
     EXPECT_EQ(nlohmann::json::parse(rows.back().json)["params"]["n"], 99);
     const int first = nlohmann::json::parse(rows.front().json)["params"]["n"];
     EXPECT_EQ(first, 100 - int(rows.size()));  // what is left is the newest, without gaps
-    EXPECT_TRUE(log.Has("analytics: the event queue is over 1000 bytes: dropped the 1 oldest events"));
+    EXPECT_TRUE(
+        log.Has("analytics: the event queue is over 1000 bytes: dropped the 1 oldest events"));
 }
 
 TEST_F(AnalyticsTest, TheDefaultQueueSizeIs10MiB) {
@@ -120,7 +121,8 @@ TEST_F(AnalyticsTest, ADamagedQueueFileIsMovedAsideAndANewOneStarted) {
     EXPECT_TRUE(aside);
 }
 
-// --- readiness ------------------------------------------------------------------------------------
+// --- readiness
+// ------------------------------------------------------------------------------------
 
 struct ReadinessCase {
     const char* endpoint;

@@ -155,8 +155,9 @@ TEST_F(AnalyticsTest, EventsOlderThan30DaysAreDroppedUnsent) {
 
 TEST_F(AnalyticsTest, OnlyHttpsOrLoopbackEndpointsAreUsed) {
     AnalyticsClient& c = Make(Options("http://192.0.2.7/collect"));
-    EXPECT_TRUE(log.Has("analytics: endpoint 'http://192.0.2.7/collect' refused: cleartext http to "
-                        "'192.0.2.7' is not allowed (use https); events stay in the queue"));
+    EXPECT_TRUE(
+        log.Has("analytics: endpoint 'http://192.0.2.7/collect' refused: cleartext http to "
+                "'192.0.2.7' is not allowed (use https); events stay in the queue"));
     c.LogEvent("game_start");
     RunTo(30);
     EXPECT_EQ(c.queue().count(), 1u);
