@@ -20,12 +20,24 @@ namespace {
 constexpr float kHeadlessStep = 1.0f / 60.0f;
 std::string g_freshFolder;
 
-int Report(const game::autoplay::AutoplayBot& bot) {
-    if (!bot.error().empty()) {
-        std::fprintf(stderr, "triform: autoplay: %s\n", bot.error().c_str());
+// The outcome, taken from the bot before its world goes: the AUTOPLAY line is printed only once
+// the world (and everything that logs while it shuts down) is gone, so that it is the last line.
+struct Outcome {
+    std::string error;
+    std::string line;
+};
+
+Outcome Take(const game::autoplay::AutoplayBot& bot) {
+    if (!bot.error().empty()) return {bot.error(), {}};
+    return {{}, game::autoplay::FormatAutoplayLine(bot.result())};
+}
+
+int Report(const Outcome& outcome) {
+    if (!outcome.error.empty()) {
+        std::fprintf(stderr, "triform: autoplay: %s\n", outcome.error.c_str());
         return 1;
     }
-    std::printf("%s\n", game::autoplay::FormatAutoplayLine(bot.result()).c_str());
+    std::printf("%s\n", outcome.line.c_str());
     std::fflush(stdout);
     return 0;
 }
@@ -67,21 +79,26 @@ int RunAutoplay(const Options& o) {
             return !bot->finished();
         });
         if (rc != 0) return rc;
-        return bot ? Report(*bot) : 1;
+        return bot ? Report(Take(*bot)) : 1;
     }
-    World world;
-    world.SetLockstep(true);
-    GameWorld game = AssembleGameWorld(world, o);
-    if (!LoadFirstScene(world, o, &error)) {
-        std::fprintf(stderr, "triform: %s\n", error.c_str());
-        return 1;
+    Outcome outcome;
+    {
+        World world;
+        world.SetLockstep(true);
+        GameWorld game = AssembleGameWorld(world, o);
+        if (!LoadFirstScene(world, o, &error)) {
+            std::fprintf(stderr, "triform: %s\n", error.c_str());
+            return 1;
+        }
+        bot = std::make_unique<game::autoplay::AutoplayBot>(*target, game.scripted());
+        for (long f = 0; f < frames && !bot->finished() && !world.quitRequested(); ++f) {
+            world.Step(kHeadlessStep);
+            bot->Tick(kHeadlessStep);
+        }
+        outcome = Take(*bot);
+        bot.reset();
     }
-    bot = std::make_unique<game::autoplay::AutoplayBot>(*target, game.scripted());
-    for (long f = 0; f < frames && !bot->finished() && !world.quitRequested(); ++f) {
-        world.Step(kHeadlessStep);
-        bot->Tick(kHeadlessStep);
-    }
-    return Report(*bot);
+    return Report(outcome);
 }
 
 }  // namespace tf::app

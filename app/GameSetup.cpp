@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputReflect.h"
 #include "engine/input/InputSystem.h"
+#include "engine/kits/AnalyticsClient.h"
 #include "engine/kits/KitReflect.h"
 #include "engine/kits/ScriptedTaps.h"
 #include "engine/loc/LocReflect.h"
@@ -18,6 +19,7 @@
 #include "engine/physics/PhysicsReflect.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Http.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/RenderReflect.h"
 #include "engine/render/RenderSystem.h"
@@ -49,6 +51,24 @@ void SetContentFolders(const Options& o) {
     ContentRoot::SetDirectory(ContentDir(o));
 }
 
+namespace {
+
+// The analytics queue lives beside the preference store: in the data folder when the store is
+// kept there, in memory when the store is (tests, a folder that cannot be written).
+AnalyticsClientOptions AnalyticsOptions() {
+    AnalyticsClientOptions a;
+    a.endpoint = Settings::Current().analyticsEndpoint;
+    a.allowCleartextHttp = Settings::Current().allowCleartextHttp;
+    const PreferenceStore& prefs = PlayerPrefs::Store();
+    if (prefs.persistent() && !prefs.path().empty()) {
+        const size_t slash = prefs.path().find_last_of('/');
+        a.dataDir = slash == std::string::npos ? "." : prefs.path().substr(0, slash);
+    }
+    return a;
+}
+
+}  // namespace
+
 ScriptedInput& GameWorld::scripted() {
     return input.scripted();
 }
@@ -61,6 +81,7 @@ GameWorld AssembleGameWorld(World& world, const Options& o, WorldOutputs outputs
     world.SetLockstep(outputs.lockstep);
     // The order below is the order of the list beside World::Step; keep the two together.
     world.AddSystem<HttpSystem>(HttpClientOptions{Settings::Current().allowCleartextHttp});
+    AnalyticsSystem::Install(world, AnalyticsOptions());
     RenderSystem& render = world.AddSystem<RenderSystem>(std::move(outputs.renderer));
     EventSystem& events = EventSystem::Install(world);
     InputSystem& input = InputSystem::Install(world);

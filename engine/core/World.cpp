@@ -88,6 +88,10 @@ bool World::HasCurrent() {
 // Within a step, systems run in the order they joined the world. The game's world is assembled
 // up front by one function (tf::app::AssembleGameWorld, app/GameSetup.cpp), in this order:
 //   HttpSystem       2   pumps transfers: completions are visible before anything reads input
+//   AnalyticsSystem  2   in lockstep, waits for a running readiness check, so that its result
+//                        is drained in this frame's step 3
+//                    5   after Update: uploads queued events when due (in lockstep the upload
+//                        is waited for in the same frame)
 //   RenderSystem     9   draws (the null renderer headless); joins before the UI, which draws
 //                        through it
 //   EventSystem      2   delivers the pointer events and taps queued since the last frame

@@ -176,6 +176,9 @@ struct Transfer {
     Clock::time_point deadline;
     char errbuf[CURL_ERROR_SIZE] = {};
     std::string body;
+    std::string postBody;           // sent when `isPost`
+    curl_slist* headers = nullptr;  // the POST's content type
+    bool isPost = false;
 };
 
 // Runs for every address libcurl is about to connect to, after the name was resolved: the one
@@ -383,6 +386,12 @@ struct HttpClient::Impl {
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &ReadHeader);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
+        if (t.isPost) {
+            curl_easy_setopt(e, CURLOPT_POST, 1L);
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.postBody.data());
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.postBody.size()));
+            curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+        }
         CURLMcode mc = curl_multi_add_handle(multi, e);
         if (mc != CURLM_OK) {
             Finish(t, HttpError::Other, curl_multi_strerror(mc));
@@ -495,11 +504,44 @@ struct HttpClient::Impl {
         }
     }
 
+    // A new transfer of `url`; a POST when `postBody` is given.
+    std::shared_ptr<HttpRequest> Begin(const char* method, const std::string& url,
+                                       const HttpLimits& limits, std::string* postBody,
+                                       const std::string& contentType) {
+        std::string why = CheckAddress(url, options.allowCleartextHttp);
+        if (!why.empty()) {
+            Log::Warning("HTTP ", method, " ", url, " refused: ", why);
+            return HttpClient::FailedRequest(url, HttpError::Refused, why);
+        }
+        auto t = std::make_unique<Transfer>();
+        t->request = std::make_shared<HttpRequest>();
+        t->request->m_url = url;
+        t->limits = limits;
+        t->declaredPublic = &declaredPublic;
+        t->deadline = Clock::now() + std::chrono::milliseconds(limits.totalTimeoutMs);
+        if (postBody) {
+            t->isPost = true;
+            t->postBody = std::move(*postBody);
+            t->headers = curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str());
+        }
+        t->easy = curl_easy_init();
+        if (!t->easy) {
+            curl_slist_free_all(t->headers);
+            return HttpClient::FailedRequest(url, HttpError::Other, "cannot create a transfer");
+        }
+        auto request = t->request;
+        Transfer* raw = t.get();
+        transfers.push_back(std::move(t));
+        if (!Start(*raw, url)) Remove(raw);
+        return request;
+    }
+
     void Remove(Transfer* t) {
         auto it =
             std::find_if(transfers.begin(), transfers.end(), [t](auto& p) { return p.get() == t; });
         if (it == transfers.end()) return;
         curl_easy_cleanup(t->easy);
+        curl_slist_free_all(t->headers);
         transfers.erase(it);
     }
 };
@@ -521,10 +563,15 @@ HttpClient::~HttpClient() {
     for (auto& t : m->transfers) {
         curl_multi_remove_handle(m->multi, t->easy);
         curl_easy_cleanup(t->easy);
+        curl_slist_free_all(t->headers);
         m->Finish(*t, HttpError::Cancelled, "cancelled");
     }
     m->transfers.clear();
     curl_multi_cleanup(m->multi);
+}
+
+std::string WhyAddressRefused(const std::string& url, bool allowCleartextHttp) {
+    return CheckAddress(url, allowCleartextHttp);
 }
 
 std::shared_ptr<HttpRequest> HttpClient::FailedRequest(const std::string& url, HttpError kind,
@@ -538,24 +585,13 @@ std::shared_ptr<HttpRequest> HttpClient::FailedRequest(const std::string& url, H
 }
 
 std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const HttpLimits& limits) {
-    std::string why = CheckAddress(url, m->options.allowCleartextHttp);
-    if (!why.empty()) {
-        Log::Warning("HTTP GET ", url, " refused: ", why);
-        return FailedRequest(url, HttpError::Refused, why);
-    }
-    auto t = std::make_unique<Transfer>();
-    t->request = std::make_shared<HttpRequest>();
-    t->request->m_url = url;
-    t->limits = limits;
-    t->declaredPublic = &m->declaredPublic;
-    t->deadline = Clock::now() + std::chrono::milliseconds(limits.totalTimeoutMs);
-    t->easy = curl_easy_init();
-    if (!t->easy) return FailedRequest(url, HttpError::Other, "cannot create a transfer");
-    auto request = t->request;
-    Transfer* raw = t.get();
-    m->transfers.push_back(std::move(t));
-    if (!m->Start(*raw, url)) m->Remove(raw);
-    return request;
+    return m->Begin("GET", url, limits, nullptr, {});
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Post(const std::string& url, std::string body,
+                                              const std::string& contentType,
+                                              const HttpLimits& limits) {
+    return m->Begin("POST", url, limits, &body, contentType);
 }
 
 void HttpClient::Pump() {

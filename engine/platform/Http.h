@@ -1,11 +1,11 @@
-// HTTP GET on the libcurl multi interface, driven from the main loop: no threads, completions
-// become visible at a fixed place in the frame (HttpSystem runs at the input step). A timed
-// routine waits for a request with `co_await WaitForHttp(request)`.
-// Every request is bounded: connect and total timeouts, a minimum transfer speed, a body cap
-// checked as the bytes arrive, at most a few redirects and only to http/https, TLS verification
-// of peer and host. Cleartext http goes only to loopback hosts unless the client allows it.
-// A redirect from a public host may only lead to another public address: the address is checked
-// as the socket is opened, so a name that resolves into the local network is refused too.
+// HTTP GET and POST on the libcurl multi interface, driven from the main loop: no threads,
+// completions become visible at a fixed place in the frame (HttpSystem runs at the input step). A
+// timed routine waits for a request with `co_await WaitForHttp(request)`. Every request is bounded:
+// connect and total timeouts, a minimum transfer speed, a body cap checked as the bytes arrive, at
+// most a few redirects and only to http/https, TLS verification of peer and host. Cleartext http
+// goes only to loopback hosts unless the client allows it. A redirect from a public host may only
+// lead to another public address: the address is checked as the socket is opened, so a name that
+// resolves into the local network is refused too.
 #pragma once
 
 #include <cstddef>
@@ -96,6 +96,11 @@ public:
 
     // Starts a GET; a refused address gives a request that is already done.
     std::shared_ptr<HttpRequest> Get(const std::string& url, const HttpLimits& limits = {});
+    // Starts a POST of `body` as `contentType`. A redirect is followed with the same body only
+    // when the limits allow redirects; senders of data give maxRedirects 0.
+    std::shared_ptr<HttpRequest> Post(const std::string& url, std::string body,
+                                      const std::string& contentType,
+                                      const HttpLimits& limits = {});
     // Moves every transfer on without blocking and completes the finished ones.
     void Pump();
     // Waits up to `maxMs` for network activity, then pumps (headless loops, tools).
@@ -113,6 +118,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m;
 };
+
+// Why the client would refuse to start a request to `url` (scheme, cleartext to a remote host,
+// malformed); empty when it would start it.
+std::string WhyAddressRefused(const std::string& url, bool allowCleartextHttp);
 
 // True for "localhost", 127.0.0.0/8 and ::1 (with or without brackets).
 bool IsLoopbackHost(const std::string& host);

@@ -25,6 +25,7 @@
 #include "engine/kits/OrbitCameraRig.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/Settings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneManager.h"
@@ -52,11 +53,14 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         tf::DataFolder::SetPath(dir.string());
+        // The shipped settings, as the game's executable reads them (service addresses).
+        tf::Settings::SetCurrent(tf::Settings::Load(TRIFORM_CONTENT_DIR, dir.string()));
         ASSERT_TRUE(tf::PlayerPrefs::Open(dir.string()));
         tf::Screen::SetSize(1920, 1080);
     }
     void TearDown() override {
         world.reset();
+        tf::Settings::SetCurrent(tf::Settings{});
         tf::PlayerPrefs::Close();
         fs::remove_all(dir);
     }

@@ -103,9 +103,12 @@ protected:
         bool hasIns = false;
         bool cutScene = false;
         int careerLevels = 5;
+        int transportLevels = 3;
+        int survivalLevels = 1;
     };
 
-    // A gameplay scene: three forms, a catalogue of 5 Career, 3 Transport and 1 Survival level.
+    // A gameplay scene: three forms, a catalogue of 5 Career, 3 Transport and 1 Survival level
+    // unless `spec` says otherwise.
     // `spec` describes the level under ("LevelType", "CurrentLevel").
     GameManager* MakeLevel(const LevelSpec& spec) {
         tf::GameObject* holder = tf::GameObject::Create("GameManager");
@@ -132,7 +135,7 @@ protected:
         tf::GameObject* start = tf::GameObject::Create("Start");
         start->transform()->SetPosition({10, 0, 20});
         start->transform()->SetEulerAngles({0, 90, 0});
-        const int counts[3] = {spec.careerLevels, 3, 1};
+        const int counts[3] = {spec.careerLevels, spec.transportLevels, spec.survivalLevels};
         for (int m = 0; m < 3; ++m) {
             g->levels[size_t(m)].levels.resize(size_t(counts[m]));
             for (auto& l : g->levels[size_t(m)].levels) {

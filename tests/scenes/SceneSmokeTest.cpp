@@ -10,6 +10,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/Settings.h"
 #include "engine/scene/SceneManager.h"
 
 namespace {
@@ -24,6 +25,7 @@ TEST_P(SceneSmoke, LoadsAndRunsWithoutWarnings) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     tf::DataFolder::SetPath(dir.string());
+    tf::Settings::SetCurrent(tf::Settings::Load(TRIFORM_CONTENT_DIR, dir.string()));
     ASSERT_TRUE(tf::PlayerPrefs::Open(dir.string()));
     tf::PlayerPrefs::SetInt("Tutorial", 1);
     tf::LogCapture log;
@@ -39,6 +41,7 @@ TEST_P(SceneSmoke, LoadsAndRunsWithoutWarnings) {
         for (int i = 0; i < 180; ++i) world.Step(1.0f / 60);
         EXPECT_GT(world.objects().size(), 5u);
     }
+    tf::Settings::SetCurrent(tf::Settings{});
     tf::PlayerPrefs::Close();
     fs::remove_all(dir);
     for (const auto& line : log.Lines(tf::LogLevel::Warning)) ADD_FAILURE() << line;

@@ -196,6 +196,9 @@ def hub_template():
                                {"type": "Canvas", "sortingOrder": 10}],
                  [main_menu(), character_screen(), gameplay()])
     return {"name": "UIManager", "id": "hub",
+            # The analytics logger lives with the hub, so it reports from every scene and
+            # the game start once per run.
             "components": [ui, {"type": "privacy", "priv_Policy": "#privacy"},
-                           {"type": "AudioSource", "clip": "click", "outputGroup": "Sound"}],
+                           {"type": "AudioSource", "clip": "click", "outputGroup": "Sound"},
+                           {"type": "FbAnalytics"}],
             "children": [canvas]}

@@ -65,7 +65,6 @@ def main_menu_scene():
     return {"objects": [
         {"template": "UIManager", "name": "UIManager"},
         {"name": "AdsSequence", "components": [{"type": "AdsSequence"}]},
-        {"name": "Analytics", "components": [{"type": "FbAnalytics"}]},
         {"name": "Sun", "transform": {"rotation": [50, -40, 0]},
          "components": [{"type": "Light", "intensity": 1.1}]},
         {"name": "City", "components": [{"type": "CityGenerator", "blocksX": 5, "blocksZ": 5,

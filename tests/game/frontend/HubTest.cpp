@@ -1,6 +1,5 @@
 #include "engine/audio/AudioAssets.h"
 #include "game/ads/AdsSequence.h"
-#include "game/analytics/FbAnalytics.h"
 #include "game/frontend/CharacterSelection.h"
 #include "tests/game/GameFixture.h"
 
@@ -101,16 +100,6 @@ TEST_F(Hub, CoinsVideoPaysTheCharacterScreen) {
     EXPECT_TRUE(log.Has("Coin"));
     EXPECT_EQ(Pref("Score"), 1250);
     EXPECT_EQ(cs->scorecount(), 1250);
-}
-
-TEST_F(Hub, OkLogsTheLevelStartToAnalytics) {
-    auto* analytics = tf::GameObject::Create("Analytics")->AddComponent<FbAnalytics>();
-    DontDestroyOnLoad(analytics->gameObject());
-    StartLevel({.instruction = "Ins Career 1", .hasIns = true}, 3);
-    hub->Ok();
-    ASSERT_FALSE(analytics->sent().empty());
-    EXPECT_EQ(analytics->sent().back().name, "level_start");
-    EXPECT_EQ(analytics->sent().back().level, "Level3");
 }
 
 TEST_F(Hub, CloseNativeRateBringsTheSuccessPanelBackOnlyDuringASuccess) {

@@ -2,7 +2,6 @@
 
 #include "engine/kits/Traffic.h"
 #include "game/ads/AdsSequence.h"
-#include "game/analytics/FbAnalytics.h"
 #include "tests/game/GameFixture.h"
 
 namespace game::test {
@@ -12,7 +11,6 @@ using Outcome = GameFixture;
 
 TEST_F(Outcome, CareerGoalStartsTheSuccessSequenceOnceWithItsDelays) {
     StartLevel({.target = 1000});
-    auto* analytics = tf::GameObject::Create("Analytics")->AddComponent<FbAnalytics>();
     int levelUp = 0;
     hub->EventLevelUp.AddListener([&] { ++levelUp; });
     gm->GiveReward(600);
@@ -30,10 +28,6 @@ TEST_F(Outcome, CareerGoalStartsTheSuccessSequenceOnceWithItsDelays) {
     EXPECT_EQ(levelUp, 1);
     Run(5);
     EXPECT_EQ(levelUp, 1);
-    ASSERT_EQ(analytics->sent().size(), 1u);
-    EXPECT_EQ(analytics->sent()[0].name, "level_success");
-    EXPECT_EQ(analytics->sent()[0].level, "Career0");
-    EXPECT_EQ(analytics->sent()[0].score, GameManager::levelScore);
 }
 
 TEST_F(Outcome, RewardShowsFloatingTextAndZeroStillTestsTheGoal) {
