@@ -35,40 +35,65 @@ const char* NameOf(E v, const std::array<const char*, N>& table) {
     return i >= 0 && i < int(N) ? table[size_t(i)] : "EMPTY";
 }
 
-bool ValidSlot(int index) { return index >= 0 && index < AdsSequence::kSlots; }
+bool ValidSlot(int index) {
+    return index >= 0 && index < AdsSequence::kSlots;
+}
 
 // Where each position of the identifier list goes; positions without a field are stored only.
 std::string AdNetworkIDs::*FieldAt(int position) {
     switch (position) {
-        case 0: return &AdNetworkIDs::AdmobInterstitialAdUnitID;
-        case 1: return &AdNetworkIDs::AdmobRewardedVideoAdUnitID;
-        case 2: return &AdNetworkIDs::AdmobBannerAdUnitID;
-        case 3: return &AdNetworkIDs::AdmobNativeAdUnitID;
-        case 4: return &AdNetworkIDs::ApplovinID;
-        case 5: return &AdNetworkIDs::UnityadsAppID;
-        case 6: return &AdNetworkIDs::StartappApplicationId;
-        case 7: return &AdNetworkIDs::FacebookInterstitialUnitId;
-        case 8: return &AdNetworkIDs::FacebookRewardedUnitId;
-        case 11: return &AdNetworkIDs::ChartboostAppID;
-        case 12: return &AdNetworkIDs::ChartboostAppSignature;
-        case 13: return &AdNetworkIDs::VungleID;
-        case 14: return &AdNetworkIDs::VunglePlacementId;
-        case 15: return &AdNetworkIDs::AdmobAppID;
-        case 16: return &AdNetworkIDs::VungleRewardedId;
-        default: return nullptr;
+        case 0:
+            return &AdNetworkIDs::AdmobInterstitialAdUnitID;
+        case 1:
+            return &AdNetworkIDs::AdmobRewardedVideoAdUnitID;
+        case 2:
+            return &AdNetworkIDs::AdmobBannerAdUnitID;
+        case 3:
+            return &AdNetworkIDs::AdmobNativeAdUnitID;
+        case 4:
+            return &AdNetworkIDs::ApplovinID;
+        case 5:
+            return &AdNetworkIDs::UnityadsAppID;
+        case 6:
+            return &AdNetworkIDs::StartappApplicationId;
+        case 7:
+            return &AdNetworkIDs::FacebookInterstitialUnitId;
+        case 8:
+            return &AdNetworkIDs::FacebookRewardedUnitId;
+        case 11:
+            return &AdNetworkIDs::ChartboostAppID;
+        case 12:
+            return &AdNetworkIDs::ChartboostAppSignature;
+        case 13:
+            return &AdNetworkIDs::VungleID;
+        case 14:
+            return &AdNetworkIDs::VunglePlacementId;
+        case 15:
+            return &AdNetworkIDs::AdmobAppID;
+        case 16:
+            return &AdNetworkIDs::VungleRewardedId;
+        default:
+            return nullptr;
     }
 }
 
-std::string IdKey(int position) { return "ID_" + std::to_string(position); }
+std::string IdKey(int position) {
+    return "ID_" + std::to_string(position);
+}
 
 }  // namespace
 
-const char* MediationName(MyInterstitialAdsMediation v) { return NameOf(v, kInterstitialNames); }
-const char* MediationName(MyRewardedVideoAdsMediation v) { return NameOf(v, kRewardedNames); }
-const char* MediationName(MyNativeAdsMediation v) { return NameOf(v, kNativeNames); }
+const char* MediationName(MyInterstitialAdsMediation v) {
+    return NameOf(v, kInterstitialNames);
+}
+const char* MediationName(MyRewardedVideoAdsMediation v) {
+    return NameOf(v, kRewardedNames);
+}
+const char* MediationName(MyNativeAdsMediation v) {
+    return NameOf(v, kNativeNames);
+}
 
-void AdsSequence::InspectorInterstitialAdsInit(const std::vector<std::string>& adsName,
-                                               int index) {
+void AdsSequence::InspectorInterstitialAdsInit(const std::vector<std::string>& adsName, int index) {
     if (!ValidSlot(index)) return;
     scenesArray[size_t(index)].interstialScene.interstitialAndVideoDetails =
         FromNames<MyInterstitialAdsMediation>(adsName, kInterstitialNames);

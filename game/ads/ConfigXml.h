@@ -3,10 +3,9 @@
 // comma lists split exactly as written.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <cstddef>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

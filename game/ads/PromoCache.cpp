@@ -12,8 +12,8 @@ std::string PromoCache::Folder() {
 bool PromoCache::IsSafeName(std::string_view name) {
     if (name.empty() || name.size() > kMaxNameLength || name.front() == '.') return false;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '.' || c == '-' || c == '_';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
         if (!ok) return false;
     }
     return true;
@@ -29,8 +29,7 @@ tf::TexturePtr PromoCache::Decode(const std::string& bytes, std::string* error) 
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() >= sizeof kPng && std::equal(kPng, kPng + sizeof kPng, data))
-        return tf::PngFile::Decode(data, bytes.size(), "promotion picture", error,
-                                   kMaxPictureSide);
+        return tf::PngFile::Decode(data, bytes.size(), "promotion picture", error, kMaxPictureSide);
     if (error) *error = "not a PNG picture";
     return nullptr;
 }

@@ -17,7 +17,9 @@
 namespace game {
 namespace {
 
-std::string Key(const char* prefix, int n) { return prefix + std::to_string(n); }
+std::string Key(const char* prefix, int n) {
+    return prefix + std::to_string(n);
+}
 
 // Store pages open in the store app or over https; anything else in the file is refused.
 bool IsStoreAddress(const std::string& url) {
@@ -94,11 +96,13 @@ bool Promo_Image::SaveTexture(const tf::Texture& picture, const std::string& fil
     tf::Log::Info(fileName);
     const std::string folder = PromoCache::Folder();
     const auto path = PromoCache::IsSafeName(fileName) ? tf::DataFolder::SafeJoin(folder, fileName)
-                                                        : std::nullopt;
+                                                       : std::nullopt;
     std::string error;
-    if (!path) error = "not a plain file name";
-    else if (!tf::DataFolder::EnsureDirectory(folder, &error)) {}
-    else if (tf::PngFile::Write(*path, picture, &error)) return true;
+    if (!path)
+        error = "not a plain file name";
+    else if (!tf::DataFolder::EnsureDirectory(folder, &error)) {
+    } else if (tf::PngFile::Write(*path, picture, &error))
+        return true;
     tf::Log::Warning("cannot cache promotion picture '", fileName, "': ", error);
     return false;
 }
@@ -127,7 +131,8 @@ void Promo_Image::showPopUp() {
         random_No = r;
         if (tf::PlayerPrefs::GetInt(Key("Imageclick_", r)) != 1) {
             tf::Log::Info("Not Clicked");
-            if (tf::TexturePtr sprite = LoadSprite(tf::PlayerPrefs::GetString(Key("ImageName_", r)));
+            if (tf::TexturePtr sprite =
+                    LoadSprite(tf::PlayerPrefs::GetString(Key("ImageName_", r)));
                 sprite && promoImage) {
                 promoImage->sprite = std::move(sprite);
                 Show(true);

@@ -17,8 +17,8 @@ namespace {
 bool IsPlainName(const std::string& s) {
     if (s.empty() || s.size() > 200 || s.front() == '.') return false;
     for (char c : s) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '.' || c == '_' || c == '-';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
         if (!ok) return false;
     }
     return true;
@@ -69,11 +69,11 @@ tf::Routine Reader::Download() {
     if (failed) {
         tf::Log::Info("Error");
         // The address carries the application id: say why, not where.
-        tf::Log::Info("ad configuration not downloaded: ",
-                      request->errorKind() != tf::HttpError::None
-                          ? std::string(tf::HttpErrorName(request->errorKind())) + " " +
-                                request->error()
-                          : "HTTP status " + std::to_string(request->status()));
+        tf::Log::Info(
+            "ad configuration not downloaded: ",
+            request->errorKind() != tf::HttpError::None
+                ? std::string(tf::HttpErrorName(request->errorKind())) + " " + request->error()
+                : "HTTP status " + std::to_string(request->status()));
         ApplyDefaults();
         m_done = true;
         co_return;
@@ -138,11 +138,13 @@ void Reader::ApplyAds(const pugi::xml_node& record) {
     if (!native) return;
     ads->InspectorNativeAdsInit(ConfigXml::Split(*native), 3);
 
-    const std::pair<const char*, int> required[] = {
-        {"AdmobInterstitialAdUnitID", 0}, {"AdmobRewardedVideoAdUnitID", 1},
-        {"AdmobBannerAdUnitID", 2},       {"AdmobNativeAdUnitID", 3},
-        {"AdmobAppID", 15},               {"ApplovinID", 4},
-        {"UnityadsAppID", 5}};
+    const std::pair<const char*, int> required[] = {{"AdmobInterstitialAdUnitID", 0},
+                                                    {"AdmobRewardedVideoAdUnitID", 1},
+                                                    {"AdmobBannerAdUnitID", 2},
+                                                    {"AdmobNativeAdUnitID", 3},
+                                                    {"AdmobAppID", 15},
+                                                    {"ApplovinID", 4},
+                                                    {"UnityadsAppID", 5}};
     for (const auto& [name, position] : required) {
         const auto value = Attr(record, name);
         if (!value) return;

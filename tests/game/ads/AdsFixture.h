@@ -51,8 +51,12 @@ public:
         posix_spawn_file_actions_addclose(&actions, out[0]);
         std::string bin = TRIFORM_ADSERVER;
         std::string rootArg = root;
-        char* argv[] = {bin.data(),        const_cast<char*>("--root"), rootArg.data(),
-                        const_cast<char*>("--port"), const_cast<char*>("0"), nullptr};
+        char* argv[] = {bin.data(),
+                        const_cast<char*>("--root"),
+                        rootArg.data(),
+                        const_cast<char*>("--port"),
+                        const_cast<char*>("0"),
+                        nullptr};
         if (posix_spawn(&m_pid, bin.c_str(), &actions, nullptr, argv, environ) != 0) m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
@@ -93,8 +97,7 @@ protected:
     tf::HttpSystem* http = nullptr;
 
     AdsFixture() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "tf-ads-test-XXXXXX").string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tf-ads-test-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) std::abort();
         tmp = tmpl;
         serverRoot = tmp + "/server";

@@ -3,6 +3,8 @@
 // server on loopback.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/platform/System.h"
 #include "engine/render/PngFile.h"
 #include "game/ads/PromoCache.h"
@@ -41,7 +43,9 @@ protected:
         std::string error;
         ASSERT_TRUE(tf::PngFile::Write(path, t, &error)) << error;
     }
-    std::string CachePath(const std::string& name) const { return PromoCache::Folder() + "/" + name; }
+    std::string CachePath(const std::string& name) const {
+        return PromoCache::Folder() + "/" + name;
+    }
     static std::string FileBytes(const std::string& path) {
         std::string out;
         tf::DataFolder::ReadFile(path, out);
@@ -51,7 +55,9 @@ protected:
     void CacheFor(int n) {
         tf::Texture t(4, 4);
         for (int i = 0; i < n; ++i) {
-            const std::string name = std::to_string(i).insert(0, "p").append(".png");
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "p%d.png", i);
+            const std::string name = buf;
             ASSERT_TRUE(Promo_Image::SaveTexture(t, name));
             tf::PlayerPrefs::SetString("ImageName_" + std::to_string(i), name);
         }

@@ -131,9 +131,9 @@ TEST_F(ReaderTest, FullRecordConfiguresEverySlotTheIdentifiersAndThePopUp) {
     EXPECT_EQ(Rewarded(ads, 3), (std::vector{R_ADMOB, R_FB}));
     EXPECT_EQ(Natives(ads, 3), (std::vector{1}));
     const std::map<int, std::string> stored{
-        {0, "id-admob-inter"}, {1, "id-admob-reward"}, {2, "id-admob-banner"},
-        {3, "id-admob-native"}, {4, "id-applovin"},    {5, "id-unity"},
-        {7, "id-fb-inter"},     {8, "id-fb-reward"},   {9, "id-fb-native"},
+        {0, "id-admob-inter"},  {1, "id-admob-reward"}, {2, "id-admob-banner"},
+        {3, "id-admob-native"}, {4, "id-applovin"},     {5, "id-unity"},
+        {7, "id-fb-inter"},     {8, "id-fb-reward"},    {9, "id-fb-native"},
         {10, "id-fb-banner"},   {15, "id-admob-app"}};
     for (int n = 0; n < AdsSequence::kIdCount; ++n) {
         EXPECT_TRUE(HasId(n)) << n;  // every position is written, the unfilled ones empty
@@ -266,8 +266,8 @@ TEST_F(ReaderTest, FilesThatConfigureNothing) {
     deep += "</Config>";
     const Case cases[] = {
         {"no IDs child", "<Config><Other MainMenu=\"UNITYADS\"/></Config>", nullptr},
-        {"IDs below the root's children", "<Config><Wrap>" + Record(FullRecord()) + "</Wrap></Config>",
-         nullptr},
+        {"IDs below the root's children",
+         "<Config><Wrap>" + Record(FullRecord()) + "</Wrap></Config>", nullptr},
         {"not well-formed", "<Config>" + Record(FullRecord()), "XML: "},
         {"nested too deep", deep, "nested deeper than 32"},
         {"not XML", "{\"MainMenu\": \"UNITYADS\"}", "XML: "},
@@ -306,7 +306,8 @@ TEST_F(ReaderTest, DownloadErrorsGiveTheDefaultListsAndTheStoredIdentifiers) {
     };
     const Case cases[] = {
         {"HTTP 404", [this] { StartServer(); }},  // nothing served at the address
-        {"no server", [this] { UseServer("http://127.0.0.1:1/", tf::ReachabilityOverride::Online); }},
+        {"no server",
+         [this] { UseServer("http://127.0.0.1:1/", tf::ReachabilityOverride::Online); }},
         {"cleartext to a remote host",
          [this] { UseServer("http://config.example.invalid/", tf::ReachabilityOverride::Online); }},
         {"not http", [this] { UseServer("ftp://127.0.0.1/", tf::ReachabilityOverride::Online); }},
