@@ -10,9 +10,9 @@ from ui import ACCENT, GOLD, WHITE, button, calls, image, obj, rect, text
 PROMO = "#promo"
 
 TERMS = {
-    "en": {"Promo/Title": "Try our other games", "Promo/Play": "Play now"},
-    "es": {"Promo/Title": "Prueba nuestros otros juegos", "Promo/Play": "Jugar ahora"},
-    "de": {"Promo/Title": "Probier unsere anderen Spiele", "Promo/Play": "Jetzt spielen"},
+    "en": {"Promo/Title": "Try our other games", "Promo/Play": "Play now", "Promo/Close": "Close"},
+    "es": {"Promo/Title": "Prueba nuestros otros juegos", "Promo/Play": "Jugar ahora", "Promo/Close": "Cerrar"},
+    "de": {"Promo/Title": "Probier unsere anderen Spiele", "Promo/Play": "Jetzt spielen", "Promo/Close": "Schließen"},
 }
 
 
@@ -40,13 +40,14 @@ def promo_popup():
         {"type": "Image", "color": WHITE},
         {"type": "Button", "onClick": calls(play)},
     ], bands + [
-        obj("TitleBand", [rect(anchor=(0.5, 1), pivot=(0.5, 0), size=(960, 110), pos=(0, 0)),
+        # The title band and the close button share the strip above the picture.
+        obj("TitleBand", [rect(anchor=(0, 1), pivot=(0, 0), size=(700, 110), pos=(0, 0)),
                           {"type": "Image", "color": "#1B2430F0"}],
-            [text("Title", "Promo/Title", size=(900, 100), font=56, color=GOLD)]),
+            [text("Title", "Promo/Title", size=(680, 100), font=48, color=GOLD)]),
         button("Play", "Promo/Play", calls(play), anchor=(0.5, 0), pivot=(0.5, 1),
                pos=(0, -20), size=(480, 120), font=52, color=ACCENT),
-        button("Close", None, calls(close), literal="X", anchor=(1, 1), pivot=(0.5, 0.5),
-               pos=(0, 0), size=(110, 110), font=60, color="#8A3B2E"),
+        button("Close", "Promo/Close", calls(close), anchor=(1, 1), pivot=(1, 0), pos=(0, 0),
+               size=(260, 110), font=40, color="#8A3B2E"),
     ], id="promoPicture", active=False)
     return obj("PromoPopUp", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
                               {"type": "Promo_Image", "promoImage": "#promoPicture"}],
