@@ -2,6 +2,7 @@
 
 #include "engine/platform/DataFolder.h"
 #include "engine/render/PngFile.h"
+#include "game/ads/JpegPicture.h"
 
 namespace game {
 
@@ -30,7 +31,9 @@ tf::TexturePtr PromoCache::Decode(const std::string& bytes, std::string* error) 
     static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() >= sizeof kPng && std::equal(kPng, kPng + sizeof kPng, data))
         return tf::PngFile::Decode(data, bytes.size(), "promotion picture", error, kMaxPictureSide);
-    if (error) *error = "not a PNG picture";
+    if (JpegPicture::LooksLikeJpeg(bytes))
+        return JpegPicture::Decode(bytes, kMaxPictureSide, error);
+    if (error) *error = "not a PNG or JPEG picture";
     return nullptr;
 }
 

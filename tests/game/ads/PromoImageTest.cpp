@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
 
 #include "engine/platform/System.h"
 #include "engine/render/PngFile.h"
@@ -42,6 +45,32 @@ protected:
         const std::string path = serverRoot + "/promo/" + name;
         std::string error;
         ASSERT_TRUE(tf::PngFile::Write(path, t, &error)) << error;
+    }
+    // A w x h JPEG of one colour served at promo/<name>.
+    void ServeJpeg(const std::string& name, int w, int h) {
+        jpeg_compress_struct info;
+        jpeg_error_mgr err;
+        info.err = jpeg_std_error(&err);
+        jpeg_create_compress(&info);
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&info, &out, &size);
+        info.image_width = JDIMENSION(w);
+        info.image_height = JDIMENSION(h);
+        info.input_components = 3;
+        info.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&info);
+        jpeg_start_compress(&info, TRUE);
+        std::vector<unsigned char> row(size_t(w) * 3);
+        for (int x = 0; x < w; ++x) row[size_t(x) * 3] = 200;  // red
+        while (info.next_scanline < info.image_height) {
+            JSAMPROW r = row.data();
+            jpeg_write_scanlines(&info, &r, 1);
+        }
+        jpeg_finish_compress(&info);
+        jpeg_destroy_compress(&info);
+        WriteServerFile("promo/" + name, std::string(reinterpret_cast<char*>(out), size));
+        free(out);
     }
     std::string CachePath(const std::string& name) const {
         return PromoCache::Folder() + "/" + name;
@@ -99,7 +128,7 @@ TEST(PromoCacheNames, KeepOnlySafeNamesElsePromoN) {
 
 TEST_F(PromoImageTest, PicturesAreCachedAsPngUnderTheirNameInTheCacheFolder) {
     const std::string base = StartServer();
-    ServePicture("promo.jpg", 8, 6, tf::Color{1, 0, 0, 1});
+    ServeJpeg("promo.jpg", 8, 6);
     ServePicture("b.png", 5, 5, tf::Color{0, 1, 0, 1});
     Start();
     Configure({"market://details?id=a", "market://details?id=b"},
@@ -116,6 +145,21 @@ TEST_F(PromoImageTest, PicturesAreCachedAsPngUnderTheirNameInTheCacheFolder) {
     EXPECT_EQ(back->width(), 8);
     EXPECT_EQ(back->height(), 6);
     EXPECT_FALSE(tf::DataFolder::FileExists(tf::DataFolder::Path() + "/promo.jpg"));
+}
+
+TEST_F(PromoImageTest, BrokenOrOversizedJpegsAreRefusedBeforeDecoding) {
+    const std::string base = StartServer();
+    ServeJpeg("huge.jpg", PromoCache::kMaxPictureSide + 1, 8);
+    WriteServerFile("promo/cut.jpg", std::string("\xff\xd8\xff\xe0\x00\x10JFIF", 10));
+    ServeJpeg("fine.jpg", 4, 4);
+    Start();
+    Configure({"market://a", "market://b", "market://c"},
+              {base + "promo/huge.jpg", base + "promo/cut.jpg", base + "promo/fine.jpg"});
+    EXPECT_EQ(log.CountContaining("is over the limit of 4096"), 1);
+    EXPECT_EQ(log.CountContaining("promotion picture 1: JPEG: "), 1);
+    EXPECT_EQ(tf::PlayerPrefs::GetString("ImageName_0"), "");
+    EXPECT_EQ(tf::PlayerPrefs::GetString("ImageName_1"), "");
+    EXPECT_EQ(tf::PlayerPrefs::GetString("ImageName_2"), "fine.jpg");
 }
 
 TEST_F(PromoImageTest, UnsafeNamesAreCachedAsPromoN) {
