@@ -4,6 +4,8 @@
 #include "engine/scene/EnumInfo.h"
 #include "engine/scene/TypeInfo.h"
 #include "game/ads/AdsSequence.h"
+#include "game/ads/Promo_Image.h"
+#include "game/ads/Reader.h"
 #include "game/analytics/FbAnalytics.h"
 #include "game/combat/AimAssist.h"
 #include "game/combat/AreaDamage.h"
@@ -78,6 +80,8 @@ void RegisterGameTypes() {
                                                 {"Coin2X", WatchVideoType::Coin2X},
                                                 {"claimSkin", WatchVideoType::claimSkin}});
     tf::TypeRegistry::Register<AdsSequence>();
+    tf::TypeRegistry::Register<Reader>();
+    tf::TypeRegistry::Register<Promo_Image>();
     tf::TypeRegistry::Register<FbAnalytics>();
     tf::TypeRegistry::Register<CharacterSelection>();
     tf::TypeRegistry::Register<Turntable>();

@@ -1,11 +1,12 @@
 // HTTP GET and POST on the libcurl multi interface, driven from the main loop: no threads,
-// completions become visible at a fixed place in the frame (HttpSystem runs at the input step). A
-// timed routine waits for a request with `co_await WaitForHttp(request)`. Every request is bounded:
-// connect and total timeouts, a minimum transfer speed, a body cap checked as the bytes arrive, at
-// most a few redirects and only to http/https, TLS verification of peer and host. Cleartext http
-// goes only to loopback hosts unless the client allows it. A redirect from a public host may only
-// lead to another public address: the address is checked as the socket is opened, so a name that
-// resolves into the local network is refused too.
+// completions become visible at a fixed place in the frame (HttpSystem runs at the input step; in a
+// lockstep world, at the first frame after the request started). A timed routine waits for a
+// request with `co_await WaitForHttp(request)`. Every request is bounded: connect and total
+// timeouts, a minimum transfer speed, a body cap checked as the bytes arrive, at most a few
+// redirects and only to http/https, TLS verification of peer and host. Cleartext http goes only to
+// loopback hosts unless the client allows it. A redirect from a public host may only lead to
+// another public address: the address is checked as the socket is opened, so a name that resolves
+// into the local network is refused too.
 #pragma once
 
 #include <cstddef>
@@ -145,7 +146,13 @@ class HttpSystem : public WorldSystem {
 public:
     explicit HttpSystem(HttpClientOptions options = {}) : m_client(std::move(options)) {}
     HttpClient& client() { return m_client; }
-    void OnInput(World&) override { m_client.Pump(); }
+    // In lockstep (fixed-step runs) a transfer's end must not depend on the machine's speed:
+    // each frame first lets every open transfer finish (each is bounded by its limits).
+    void OnInput(World& world) override {
+        if (world.lockstep())
+            while (m_client.activeCount() > 0) m_client.Wait(50);
+        m_client.Pump();
+    }
 
     // GET through the current world's HTTP service; a done, failed request when there is none.
     static std::shared_ptr<HttpRequest> Get(const std::string& url, const HttpLimits& limits = {});

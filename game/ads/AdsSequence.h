@@ -2,7 +2,11 @@
 // rewarded-video completion event. It starts unconfigured; while unconfigured it shows nothing.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/StaticEvent.h"
@@ -12,6 +16,57 @@ class TypeInfo;
 }
 
 namespace game {
+
+// The networks each ad kind can be asked for; the names are also the words of the remote
+// configuration file.
+enum class MyInterstitialAdsMediation : int32_t {
+    EMPTY = -1,
+    FACEBOOKINTERSTITIAL = 0,
+    UNITYADS = 1,
+    ADMOBINTERSTITIAL = 2,
+    APPLOVININTERSTITIAL = 3,
+    CHARTBOOST = 4,
+    VUNGLEINTERSTITIAL = 5,
+};
+enum class MyRewardedVideoAdsMediation : int32_t {
+    EMPTY = -1,
+    UNITYADSREWARDEDVIDEO = 0,
+    ADMOBREWARDEDVIDEO = 1,
+    FACEBOOKREWARDED = 2,
+    VUNGLEREWARDED = 3,
+};
+enum class MyNativeAdsMediation : int32_t { EMPTY = -1, FacebookNative = 0, AdmobNative = 1 };
+
+// The name of a value as the configuration file writes it.
+const char* MediationName(MyInterstitialAdsMediation v);
+const char* MediationName(MyRewardedVideoAdsMediation v);
+const char* MediationName(MyNativeAdsMediation v);
+
+struct InterstitialAds {
+    std::optional<std::vector<MyInterstitialAdsMediation>> interstitialAndVideoDetails;
+};
+struct RewardedAds {
+    std::optional<std::vector<MyRewardedVideoAdsMediation>> RewardedVideoDetails;
+};
+struct NativeAds {
+    std::optional<std::vector<MyNativeAdsMediation>> NativeDetails;
+};
+
+// One mediation slot: which networks are asked, in order, per ad kind (absent until configured).
+struct AdScene {
+    InterstitialAds interstialScene;
+    RewardedAds rewardedScene;
+    NativeAds nativeAdScene;
+};
+
+// The networks' identifiers.
+struct AdNetworkIDs {
+    std::string ChartboostAppID, ChartboostAppSignature, AdmobAppID, AdmobBannerAdUnitID,
+        AdmobInterstitialAdUnitID, AdmobRewardedVideoAdUnitID, AdmobNativeAdUnitID, UnityadsAppID,
+        ApplovinID, FacebookBannerId, FacebookInterstitialUnitId, FacebookRewardedUnitId,
+        FacebookNativeId, StartappApplicationId, KidozPubId, KidozSecToken, VungleID,
+        VunglePlacementId, VungleRewardedId;
+};
 
 class AdsSequence : public tf::Behaviour {
     TF_COMPONENT(AdsSequence)
@@ -29,7 +84,25 @@ public:
     // video. Empty until network adapters are installed, so nothing shows.
     std::function<bool(int slot)> rewardedShow;
 
+    static constexpr int kSlots = 5;
+    // Identifier lists carry this many entries, by position; stored under "ID_0".."ID_19".
+    static constexpr int kIdCount = 20;
+    std::vector<AdScene> scenesArray = std::vector<AdScene>(kSlots);
+    AdNetworkIDs AdIdList;
+
     void Awake() override;
+
+    // Configuration from the remote file: replace slot `index`'s list by the named networks.
+    void InspectorInterstitialAdsInit(const std::vector<std::string>& adsName, int index);
+    void InspectorRewardAdsInit(const std::vector<std::string>& adsName, int index);
+    void InspectorNativeAdsInit(const std::vector<std::string>& adsName, int index);
+    // Takes the identifiers (by position), stores them under "ID_<n>" and starts the networks.
+    void AdsIdsInit(const std::vector<std::string>& id);
+    // Configuration when the download failed: built-in lists, identifiers from the store.
+    void InspectorInterstitialAdsInit_Withoutnet();
+    void InspectorRewardAdsInit_Withoutnet();
+    void InspectorNativeAdsInit_Withoutnet();
+    void AdsIdsInit_withoutNet();
 
     // Shows one rewarded video from slot `i`; the reward arrives through the completion event.
     void ShowRewardedAds(int i);
@@ -41,6 +114,10 @@ public:
     void onRewardedVideoAdClosed();
 
     static void Reflect(tf::TypeInfo& t);
+
+private:
+    // Starts every network whose identifier is set (the adapters do the work).
+    void StartNetworks();
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 """The persistent UI hub: main menu, character screen and gameplay HUD with its panels."""
 
+from build_adconfig import promo_popup
 from build_shop import character_screen
 from ui import (ACCENT, ACTIVATOR, GOLD, PANEL, WHITE, button, calls, image, obj, panel, rect,
                 show, stretch_root, text)
@@ -194,7 +195,7 @@ def hub_template():
           "EventGameStart": calls(show("#insPanel", False))}
     canvas = obj("HubCanvas", [rect(stretch=(0, 0, 1, 1), size=(0, 0)),
                                {"type": "Canvas", "sortingOrder": 10}],
-                 [main_menu(), character_screen(), gameplay()])
+                 [main_menu(), character_screen(), gameplay(), promo_popup()])
     return {"name": "UIManager", "id": "hub",
             # The analytics logger lives with the hub, so it reports from every scene and
             # the game start once per run.

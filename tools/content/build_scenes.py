@@ -15,6 +15,7 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 
 from build_hub import hub_template  # noqa: E402
+from build_adconfig import TERMS as AD_TERMS, reader  # noqa: E402
 from build_gameplay import main_scene  # noqa: E402
 from build_frontend import level_selection_scene, loading_scene, music  # noqa: E402
 from terms import TERMS  # noqa: E402
@@ -65,6 +66,7 @@ def main_menu_scene():
     return {"objects": [
         {"template": "UIManager", "name": "UIManager"},
         {"name": "AdsSequence", "components": [{"type": "AdsSequence"}]},
+        reader(),  # after the controller, which it configures
         {"name": "Sun", "transform": {"rotation": [50, -40, 0]},
          "components": [{"type": "Light", "intensity": 1.1}]},
         {"name": "City", "components": [{"type": "CityGenerator", "blocksX": 5, "blocksZ": 5,
@@ -145,6 +147,7 @@ def merge_terms():
         table["terms"].update(terms)
         table["terms"].update(SHOP_TERMS[code])
         table["terms"].update(build_transport.TERMS[code])
+        table["terms"].update(AD_TERMS[code])
         with open(path, "w", encoding="utf-8") as f:
             json.dump(table, f, indent=2, ensure_ascii=False)
             f.write("\n")

@@ -4,7 +4,10 @@
 // level's opening cut scene. For looking at
 // the game on a machine without a display:
 //
-//   build/release/tools/tour/screenshot_tour OUT_DIR [--content DIR]
+//   build/release/tools/tour/screenshot_tour OUT_DIR [--content DIR] [--settings FILE]
+//
+// With the local ad server running (tools/adserver) and the settings pointing at it, the main
+// menu also shows the cross-promotion pop-up, as a panel with a banner would.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +25,7 @@
 #include "engine/render/Window.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/EventSystem.h"
+#include "game/ads/Promo_Image.h"
 #include "game/level/GameManager.h"
 
 namespace {
@@ -70,12 +74,22 @@ struct Tour {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: screenshot_tour OUT_DIR [--content DIR]\n");
+        std::fprintf(stderr, "usage: screenshot_tour OUT_DIR [--content DIR] [--settings FILE]\n");
         return 2;
     }
     tf::app::Options o;
     const std::string outDir = argv[1];
-    if (argc >= 4 && std::string(argv[2]) == "--content") o.contentDir = argv[3];
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--content") {
+            o.contentDir = argv[i + 1];
+        } else if (flag == "--settings") {
+            o.settingsFile = argv[i + 1];
+        } else {
+            std::fprintf(stderr, "tour: unknown option %s\n", flag.c_str());
+            return 2;
+        }
+    }
     std::filesystem::create_directories(outDir);
     const std::string data = outDir + "/data";
     std::filesystem::remove_all(data);
@@ -125,6 +139,15 @@ int main(int argc, char** argv) {
         tf::PlayerPrefs::SetInt("Tutorial", 1);  // the tutorial has its own shot below
         t.Run(1);
         t.Shot("2-main-menu");
+        // Configured from a reachable ad server, the pop-up shows once its pictures are in.
+        auto promo = [] { return game::Promo_Image::ins.get(); };
+        if (t.RunUntil([&] { return promo() && promo()->store_Ids && !promo()->isDownloading(); },
+                       5)) {
+            promo()->showPopUp();
+            t.Run(0.5f);
+            t.Shot("2-main-menu-promotion");
+            t.Tap("UIManager/HubCanvas/PromoPopUp/PromoPicture/Close");
+        }
         const std::string shop = "UIManager/HubCanvas/CharacterRoot/";
         t.Tap(menu + "Buttons/Character");
         t.Run(1);

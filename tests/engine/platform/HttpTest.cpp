@@ -465,6 +465,23 @@ TEST_F(HttpFixture, ATimedRoutineAwaitsCompletion) {
     EXPECT_EQ(f->body, "hello");
 }
 
+TEST(HttpService, InLockstepAResponseArrivesAtTheNextFrameHoweverSlowTheServer) {
+    // The server answers after a pause; a fixed-step run still sees the answer at one frame.
+    test::RawServer slow([](test::RawServer::Connection& c) {
+        if (c.Pause(300)) c.Send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+    });
+    World world;
+    world.SetLockstep(true);
+    world.AddSystem<HttpSystem>();
+    world.Step(0.02f);
+    auto req = HttpSystem::Get(slow.Url("/"), ShortLimits());
+    EXPECT_FALSE(req->isDone());
+    world.Step(0.02f);
+    ASSERT_TRUE(req->isDone());
+    EXPECT_EQ(req->status(), 200);
+    EXPECT_EQ(req->body(), "hello");
+}
+
 TEST(HttpService, AWorldWithoutTheServiceFailsTheRequestAndSaysSo) {
     World world;
     LogCapture cap;
