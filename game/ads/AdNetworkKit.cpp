@@ -1,0 +1,48 @@
+#include "game/ads/AdNetworkKit.h"
+
+#include "engine/core/World.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/Settings.h"
+#include "game/ads/AdsSequence.h"
+
+namespace game {
+
+tf::AdSandbox& AdSdk() {
+    const tf::AdsSettings& a = tf::Settings::Current().ads;
+    tf::AdSandboxSettings s;
+    s.fillRate = a.fillRate;
+    s.fillBy = a.fillBy;
+    s.latencySeconds = a.latencySeconds;
+    s.rewardSeconds = a.rewardSeconds;
+    s.seed = uint64_t(uint32_t(a.seed));
+    return tf::AdSandbox::Of(tf::World::Current(), s);
+}
+
+tf::AdRequestInfo NewAdRequest(bool testMode,
+                               std::vector<std::pair<std::string, std::string>> extras) {
+    tf::AdRequestInfo r;
+    r.nonPersonalized = tf::PlayerPrefs::GetInt("Policy", 0) != 2;
+    r.childDirected = tf::Settings::Current().ads.childDirected;
+    r.testMode = testMode;
+    r.extras = std::move(extras);
+    return r;
+}
+
+bool TestAds() {
+    const AdsSequence* ads = AdsSequence::instance.get();
+    return ads && ads->Test_Ads;
+}
+
+std::string AdUnitSetting(const std::string& name) {
+    return tf::Settings::Current().ads.Unit(name);
+}
+
+void NotifyRewardEarned() {
+    if (AdsSequence* ads = AdsSequence::instance.get()) ads->onRewardedVideoAdCompleted();
+}
+
+void NotifyRewardedClosed() {
+    if (AdsSequence* ads = AdsSequence::instance.get()) ads->onRewardedVideoAdClosed();
+}
+
+}  // namespace game
