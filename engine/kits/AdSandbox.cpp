@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Settings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -95,6 +96,16 @@ const char* AdKindName(AdKind k) {
 double AdSandboxSettings::FillFor(const std::string& network) const {
     auto it = fillBy.find(network);
     return it != fillBy.end() ? it->second : fillRate;
+}
+
+AdSandboxSettings AdSandboxSettings::From(const AdsSettings& a) {
+    AdSandboxSettings s;
+    s.fillRate = a.fillRate;
+    s.fillBy = a.fillBy;
+    s.latencySeconds = a.latencySeconds;
+    s.rewardSeconds = a.rewardSeconds;
+    s.seed = uint64_t(uint32_t(a.seed));
+    return s;
 }
 
 std::string AdInspectorEntry::Line() const {

@@ -31,6 +31,7 @@
 namespace tf {
 
 class Text;
+struct AdsSettings;
 
 enum class AdKind { Interstitial, Rewarded, Banner };
 
@@ -75,6 +76,8 @@ struct AdSandboxSettings {
     double rewardSeconds = 5;              // countdown of a rewarded ad
     uint64_t seed = 1;                     // fill decisions
     double FillFor(const std::string& network) const;
+    // The sandbox part of the game's ad settings.
+    static AdSandboxSettings From(const AdsSettings& ads);
 };
 
 // One entry of the inspector: a request the game made or an event the SDK delivered.

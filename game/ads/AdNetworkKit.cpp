@@ -8,14 +8,8 @@
 namespace game {
 
 tf::AdSandbox& AdSdk() {
-    const tf::AdsSettings& a = tf::Settings::Current().ads;
-    tf::AdSandboxSettings s;
-    s.fillRate = a.fillRate;
-    s.fillBy = a.fillBy;
-    s.latencySeconds = a.latencySeconds;
-    s.rewardSeconds = a.rewardSeconds;
-    s.seed = uint64_t(uint32_t(a.seed));
-    return tf::AdSandbox::Of(tf::World::Current(), s);
+    return tf::AdSandbox::Of(tf::World::Current(),
+                             tf::AdSandboxSettings::From(tf::Settings::Current().ads));
 }
 
 tf::AdRequestInfo NewAdRequest(bool testMode,

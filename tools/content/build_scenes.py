@@ -24,6 +24,7 @@ from build_combat import add_attack_states, attack_clips  # noqa: E402
 from build_enemies import (attack_clip, controller, enemy_materials,  # noqa: E402
                            vehicle_enemy_materials)
 from build_transform import clips as transform_clips, transform_materials  # noqa: E402
+from build_ads import place_hub_ads, place_scene_ads  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -132,11 +133,11 @@ def merge_terms():
 
 
 if __name__ == "__main__":
-    write("templates/UIManager.json", hub_template())
-    write("scenes/MainMenu.json", main_menu_scene())
-    write("scenes/MainScene.json", main_scene())
-    write("scenes/LevelSelection.json", level_selection_scene())
-    write("scenes/Loading.json", loading_scene())
+    scenes = main_menu_scene(), main_scene(), level_selection_scene(), loading_scene()
+    place_scene_ads(*scenes)
+    write("templates/UIManager.json", place_hub_ads(hub_template()))
+    for name, data in zip(("MainMenu", "MainScene", "LevelSelection", "Loading"), scenes):
+        write("scenes/%s.json" % name, data)
     for name, data in textures().items():
         write("textures/%s.json" % name, data)
     for name, data in materials().items():
