@@ -191,8 +191,8 @@ void SandboxAd::UserClose() {
     auto self = shared_from_this();
     DropView();
     m_owner->Record(*this, "closed by the user");
+    // It stays in the on-screen list until its close has been delivered.
     m_owner->Send(self, {AdEventType::Closed, {}, m_earned});
-    std::erase(m_owner->m_onScreen, self);
 }
 
 void SandboxAd::UserClick() {
@@ -202,7 +202,10 @@ void SandboxAd::UserClick() {
 }
 
 void SandboxAd::Deliver(const AdEvent& e, uint64_t generation) {
-    if (m_destroyed || !m_owner) return;
+    if (!m_owner) return;
+    auto keep = shared_from_this();  // a listener may drop the last other owner
+    if (e.type == AdEventType::Closed) std::erase(m_owner->m_onScreen, keep);
+    if (m_destroyed) return;
     if (e.type == AdEventType::Loaded || e.type == AdEventType::FailedToLoad) {
         if (generation != m_generation) return;  // answer to a load that was replaced
         m_loading = false;
@@ -215,7 +218,6 @@ void SandboxAd::Deliver(const AdEvent& e, uint64_t generation) {
                                     ? (e.finished ? " (watched)" : " (skipped)")
                                     : ""));
     if (listener) {
-        auto keep = shared_from_this();  // a listener may drop the last other owner
         auto call = listener;
         call(e);
     }
@@ -378,6 +380,11 @@ void AdSandbox::OnAfterUpdate(World& world, float) {
     }
     for (auto& w : std::vector<std::weak_ptr<SandboxAd>>(m_ads))
         if (auto ad = w.lock()) ad->Tick(dt);
+    if (world.lockstep()) WaitForDeliveries();
+}
+
+void AdSandbox::OnInput(World& world) {
+    // Events sent between frames (by code outside the frame) drain with this frame's queue.
     if (world.lockstep()) WaitForDeliveries();
 }
 

@@ -168,9 +168,12 @@ public:
 
     const std::vector<AdInspectorEntry>& inspector() const { return m_inspector; }
     void Record(const SandboxAd& ad, std::string what);
+    // Full-screen ads on screen now (also those their owner has since destroyed).
+    const std::vector<std::shared_ptr<SandboxAd>>& onScreen() const { return m_onScreen; }
     // Ads in the world not yet destroyed.
     std::vector<std::shared_ptr<SandboxAd>> liveAds() const;
 
+    void OnInput(World& world) override;
     void OnAfterUpdate(World& world, float dt) override;
     void OnEndOfFrame(World& world) override;
 

@@ -81,6 +81,7 @@ void AdsSequence::MakeSlots() {
 }
 
 void AdsSequence::Start() {
+    if (instance.get() != this) return;  // a later copy, on its way out
     CreateAdapters();
     sceneNumb.fill(-1);
     Sub_scene.fill(-1);
