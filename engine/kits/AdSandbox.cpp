@@ -167,14 +167,24 @@ void SandboxAd::ShowBanner(const BannerLayout& layout) {
     if (m_destroyed || !m_owner || kind != AdKind::Banner) return;
     m_layout = layout;
     m_bannerWanted = true;
+    // Like a real banner view it belongs to the screen until hidden or destroyed, even when its
+    // owner forgets it.
+    auto self = shared_from_this();
+    if (std::find(m_owner->m_onScreen.begin(), m_owner->m_onScreen.end(), self) ==
+        m_owner->m_onScreen.end())
+        m_owner->m_onScreen.push_back(self);
     if (m_loaded) BuildBannerView();
 }
 
 void SandboxAd::Hide() {
     if (!m_owner) return;
+    auto keep = shared_from_this();
     m_bannerWanted = false;
     if (IsShowing()) m_owner->Record(*this, "hide");
-    DropView();
+    if (kind == AdKind::Banner) {
+        DropView();
+        std::erase(m_owner->m_onScreen, keep);
+    }
 }
 
 void SandboxAd::Destroy() {
@@ -183,7 +193,7 @@ void SandboxAd::Destroy() {
     m_destroyed = true;
     m_loaded = m_loading = m_bannerWanted = false;
     listener = nullptr;
-    if (kind == AdKind::Banner) DropView();
+    if (kind == AdKind::Banner) Hide();
 }
 
 void SandboxAd::UserClose() {

@@ -117,6 +117,7 @@ public:
     bool Show();
     // Banners: draws the banner once it is loaded (at once if it already is).
     void ShowBanner(const BannerLayout& layout);
+    // Banners: takes the banner off the screen.
     void Hide();
     // Forgets the ad: no more events; a full-screen ad on screen stays until the user closes it.
     void Destroy();
@@ -168,7 +169,7 @@ public:
 
     const std::vector<AdInspectorEntry>& inspector() const { return m_inspector; }
     void Record(const SandboxAd& ad, std::string what);
-    // Full-screen ads on screen now (also those their owner has since destroyed).
+    // Ads on screen now, banners included (also those their owner has since destroyed).
     const std::vector<std::shared_ptr<SandboxAd>>& onScreen() const { return m_onScreen; }
     // Ads in the world not yet destroyed.
     std::vector<std::shared_ptr<SandboxAd>> liveAds() const;
@@ -198,7 +199,8 @@ private:
     double m_clock = 0;
     std::vector<PendingLoad> m_pending;
     std::vector<std::weak_ptr<SandboxAd>> m_ads;
-    std::vector<std::shared_ptr<SandboxAd>> m_onScreen;  // full-screen ads live until closed
+    // Ads on screen live until closed (full-screen) or hidden (banners).
+    std::vector<std::shared_ptr<SandboxAd>> m_onScreen;
     std::vector<AdInspectorEntry> m_inspector;
 
     std::mutex m_mutex;

@@ -110,7 +110,7 @@ protected:
     // The full-screen ad on screen, if any.
     std::shared_ptr<tf::SandboxAd> OnScreen() {
         for (auto& ad : Sandbox().onScreen())
-            if (ad->IsShowing()) return ad;
+            if (ad->IsShowing() && ad->kind != tf::AdKind::Banner) return ad;
         return nullptr;
     }
     // Presses the close (or skip) button of the full-screen ad, then lets the networks reload.
