@@ -69,39 +69,39 @@ std::string ReadAds(Settings& s, const Json& v) {
             if (fraction(x))
                 a.fillRate = x.get<double>();
             else
-                fail("'fillRate' a number from 0 to 1");
+                fail("'fillRate' must be a number from 0 to 1");
         } else if (k == "fillBy") {
             if (!x.is_object())
-                fail("'fillBy' an object of network names and numbers");
+                fail("'fillBy' must be an object of network names and numbers");
             else
                 for (auto n = x.begin(); n != x.end(); ++n)
                     if (fraction(n.value()))
                         a.fillBy[n.key()] = n.value().get<double>();
                     else
-                        fail("'fillBy." + n.key() + "' a number from 0 to 1");
+                        fail("'fillBy." + n.key() + "' must be a number from 0 to 1");
         } else if (k == "latencySeconds") {
             if (seconds(x))
                 a.latencySeconds = x.get<double>();
             else
-                fail("'latencySeconds' seconds from 0 to 600");
+                fail("'latencySeconds' must be seconds from 0 to 600");
         } else if (k == "rewardSeconds") {
             if (seconds(x))
                 a.rewardSeconds = x.get<double>();
             else
-                fail("'rewardSeconds' seconds from 0 to 600");
+                fail("'rewardSeconds' must be seconds from 0 to 600");
         } else if (k == "seed") {
             if (x.is_number_integer())
                 a.seed = int(x.get<long long>());
             else
-                fail("'seed' a whole number");
+                fail("'seed' must be a whole number");
         } else if (k == "inspector" || k == "childDirected") {
             if (x.is_boolean())
                 (k == "inspector" ? a.inspector : a.childDirected) = x.get<bool>();
             else
-                fail("'" + k + "' true or false");
+                fail("'" + k + "' must be true or false");
         } else if (k == "units") {
             if (!x.is_object())
-                fail("'units' an object of texts");
+                fail("'units' must be an object of texts");
             else
                 for (auto n = x.begin(); n != x.end(); ++n) {
                     const bool known = std::find(std::begin(kUnitNames), std::end(kUnitNames),
@@ -109,13 +109,13 @@ std::string ReadAds(Settings& s, const Json& v) {
                     if (known && n.value().is_string())
                         a.units[n.key()] = n.value().get<std::string>();
                     else
-                        fail("'units." + n.key() + "' one of the known unit names, as text");
+                        fail("'units." + n.key() + "' must be a known unit name with a text");
                 }
         } else {
-            fail("without '" + k + "' (unknown)");
+            fail("'" + k + "' is unknown");
         }
     }
-    return bad;
+    return bad.empty() ? bad : "an object of known ad settings, but " + bad;
 }
 
 const std::map<std::string, Reader>& Readers() {

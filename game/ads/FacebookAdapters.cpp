@@ -69,7 +69,8 @@ void FacebookInit::HandleinterstitialAdDidClose() {}
 // --- rewarded video ------------------------------------------------------------------------------
 
 FacebookReward::~FacebookReward() {
-    if (rewardedVideoAd) rewardedVideoAd->listener = nullptr;
+    for (auto& w : m_made)
+        if (auto ad = w.lock()) ad->listener = nullptr;
 }
 
 void FacebookReward::initialize(const std::string& placementId) {
@@ -77,6 +78,8 @@ void FacebookReward::initialize(const std::string& placementId) {
     Unit_id = TestAds() ? AdUnitSetting("audienceTestRewarded") : placementId;
     isLoaded = false;
     rewardedVideoAd = AdSdk().Create(kNetwork, tf::AdKind::Rewarded, Unit_id);
+    std::erase_if(m_made, [](const std::weak_ptr<tf::SandboxAd>& w) { return w.expired(); });
+    m_made.push_back(rewardedVideoAd);
     const tf::SandboxAd* self = rewardedVideoAd.get();
     rewardedVideoAd->listener = [this, self](const tf::AdEvent& e) { OnEvent(self, e); };
     rewardedVideoAd->Load(NewAdRequest(TestAds()));

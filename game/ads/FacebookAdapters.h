@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/kits/AdSandbox.h"
 
@@ -49,6 +50,8 @@ public:
 
 private:
     void OnEvent(const tf::SandboxAd* from, const tf::AdEvent& e);
+    // Every object made, for its listener: an older one may still be on screen.
+    std::vector<std::weak_ptr<tf::SandboxAd>> m_made;
 };
 
 }  // namespace game

@@ -9,6 +9,11 @@ namespace {
 constexpr const char* kNetwork = "Unity Ads";
 }
 
+UnityInit::~UnityInit() {
+    for (auto& [name, ad] : m_placements)
+        if (ad) ad->Destroy();
+}
+
 void UnityInit::initialize(const std::string& gameId) {
     m_testMode = TestAds();
     // Consent is the player's to give: test mode does not report it on their behalf.

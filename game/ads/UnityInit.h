@@ -17,6 +17,7 @@ class UnityInit {
 public:
     std::string Zone;  // the placement of the last rewarded show
 
+    ~UnityInit();
     void initialize(const std::string& gameId);
     bool Show();
     bool ShowRewardedAd(const std::string& placement);
