@@ -1,5 +1,9 @@
 // The mediation controller: which network each request asks, configuration from names and from
 // the built-in defaults, identifiers to and from the preference store, the networks' start-up.
+#include <atomic>
+#include <set>
+#include <thread>
+
 #include "engine/core/Random.h"
 #include "game/ads/AdmobAdapters.h"
 #include "game/ads/FacebookAdapters.h"
@@ -265,6 +269,56 @@ TEST_F(Mediation, AFailedFirstDownloadGivesDefaultListsButNoNetworkAndNoAd) {
     EXPECT_FALSE(ads->ShowRewarded(3));
     EXPECT_TRUE(Shown().empty());
     EXPECT_TRUE(Sandbox().liveAds().empty()) << "no identifier, no network";
+}
+
+// What a configuration record without "onNative" leaves: lists, but no identifiers applied.
+TEST_F(Mediation, ListsWithoutIdentifiersStartNoNetworkAndShowNothing) {
+    MakeAds();
+    ads->InspectorInterstitialAdsInit({"ADMOBINTERSTITIAL"}, 0);
+    ads->InspectorRewardAdsInit({"ADMOBREWARDEDVIDEO"}, 3);
+    Run(1);
+    ads->ShowInterstitialAds(0);
+    EXPECT_FALSE(ads->ShowRewarded(3));
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_TRUE(Sandbox().liveAds().empty()) << "no network was started";
+}
+
+// A record without the Facebook attributes: AdMob, Unity Ads and AppLovin start, and the four
+// Facebook keys are stored empty.
+TEST_F(Mediation, IdentifiersWithoutFacebookStartTheOtherNetworks) {
+    MakeAds();
+    tf::PlayerPrefs::SetString("ID_8", "left from an earlier download");
+    AdIdentifierList id = AllIds();
+    for (int p : {7, 8, 9, 10}) id[size_t(p)].reset();
+    ads->AdsIdsInit(id);
+    for (int p : {7, 8, 9, 10}) EXPECT_EQ(tf::PlayerPrefs::GetString(IdentifierKey(p), "?"), "");
+    std::set<std::string> started;
+    for (auto& ad : Sandbox().liveAds()) started.insert(ad->network);
+    EXPECT_EQ(started, (std::set<std::string>{"AdMob", "Unity Ads", "AppLovin"}));
+}
+
+TEST_F(Mediation, TheCompletionEventTakesSubscribersFromAnyThreadWhileItIsRaised) {
+    MakeAds();
+    std::atomic<int> heard{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            while (!stop) {
+                const tf::SubscriptionId id =
+                    AdsSequence::onRewardedVideoAdCompletedEvent.Subscribe([] {});
+                AdsSequence::onRewardedVideoAdCompletedEvent.Unsubscribe(id);
+            }
+        });
+    const tf::SubscriptionId mine =
+        AdsSequence::onRewardedVideoAdCompletedEvent.Subscribe([&] { ++heard; });
+    for (int i = 0; i < 2000; ++i) ads->onRewardedVideoAdCompleted();
+    stop = true;
+    for (auto& t : threads) t.join();
+    AdsSequence::onRewardedVideoAdCompletedEvent.Unsubscribe(mine);
+    ads->onRewardedVideoAdCompleted();
+    EXPECT_EQ(heard, 2000);
+    EXPECT_TRUE(AdsSequence::onRewardedVideoAdCompletedEvent.empty());
 }
 
 TEST_F(Mediation, AnUnconfiguredControllerShowsNothing) {
