@@ -10,6 +10,8 @@
 #include "engine/core/World.h"
 #include "engine/input/InputReflect.h"
 #include "engine/input/InputSystem.h"
+#include "engine/kits/AdInspectorOverlay.h"
+#include "engine/kits/AdSandbox.h"
 #include "engine/kits/AnalyticsClient.h"
 #include "engine/kits/KitReflect.h"
 #include "engine/kits/ScriptedTaps.h"
@@ -92,6 +94,8 @@ GameWorld AssembleGameWorld(World& world, const Options& o, WorldOutputs outputs
     AudioSystem::Install(world, outputs.audioDevice ? AudioBackend::Sdl : AudioBackend::Null);
     SceneManager& sceneManager =
         SceneManager::Install(world, scenes ? std::move(scenes) : ContentRoot::Get());
+    AdSandbox::Of(world, AdSandboxSettings::From(Settings::Current().ads));
+    AdInspectorOverlay::Install(world, Settings::Current().ads.inspector);
     return GameWorld{render, events, input, sceneManager};
 }
 

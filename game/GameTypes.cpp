@@ -3,6 +3,7 @@
 #include "engine/kits/BasicBehaviour.h"
 #include "engine/scene/EnumInfo.h"
 #include "engine/scene/TypeInfo.h"
+#include "game/ads/AdTriggers.h"
 #include "game/ads/AdsSequence.h"
 #include "game/ads/Promo_Image.h"
 #include "game/ads/Reader.h"
@@ -82,6 +83,12 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<AdsSequence>();
     tf::TypeRegistry::Register<Reader>();
     tf::TypeRegistry::Register<Promo_Image>();
+    tf::TypeRegistry::Register<Ad>();
+    tf::TypeRegistry::Register<Rewarded_ad>();
+    tf::TypeRegistry::Register<ShowNativeBanner>();
+    tf::TypeRegistry::Register<DestroyNativeBanner>();
+    tf::TypeRegistry::Register<LoadRewarded>();
+    tf::TypeRegistry::Register<adAvailable>();
     tf::TypeRegistry::Register<FbAnalytics>();
     tf::TypeRegistry::Register<CharacterSelection>();
     tf::TypeRegistry::Register<Turntable>();

@@ -102,6 +102,9 @@ bool World::HasCurrent() {
 //   AnimationSystem  7   advances animators and delivers clip events
 //   AudioSystem     10   mixes the frame's sound (the null device keeps the same books)
 //   SceneManager    10   last: a scene switch is the frame's final act
+//   AdSandbox    2,5,10  answers due ad loads; in lockstep waits for its delivery thread, so
+//                        every ad event is in the queue that step 3 drains
+//   AdInspectorOverlay 5 lists the ad requests and events (developer overlay)
 // ---------------------------------------------------------------------------------------------
 void World::Step(float unscaledDt) {
     g_current = this;

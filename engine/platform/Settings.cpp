@@ -1,5 +1,6 @@
 #include "engine/platform/Settings.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -45,6 +46,78 @@ Reader Whole(int Settings::*field, long long low, long long high, std::string un
     };
 }
 
+// The names an "ads" object may set in its "units" object.
+const char* const kUnitNames[] = {
+    "admobTestInterstitial",       "admobTestRewarded",       "admobTestBanner",
+    "audienceTestInterstitial",    "audienceTestRewarded",    "vungleAppId",
+    "vungleInterstitialPlacement", "vungleRewardedPlacement", "vungleSharedPlacement",
+};
+
+// The "ads" object: each member checked as the top-level settings are; a wrong one is reported
+// and the rest still apply.
+std::string ReadAds(Settings& s, const Json& v) {
+    if (!v.is_object()) return "an object";
+    AdsSettings& a = s.ads;
+    auto fraction = [](const Json& x) { return x.is_number() && x >= 0.0 && x <= 1.0; };
+    auto seconds = [](const Json& x) { return x.is_number() && x >= 0.0 && x <= 600.0; };
+    std::string bad;
+    auto fail = [&bad](const std::string& what) { bad += (bad.empty() ? "" : "; ") + what; };
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const std::string& k = it.key();
+        const Json& x = it.value();
+        if (k == "fillRate") {
+            if (fraction(x))
+                a.fillRate = x.get<double>();
+            else
+                fail("'fillRate' must be a number from 0 to 1");
+        } else if (k == "fillBy") {
+            if (!x.is_object())
+                fail("'fillBy' must be an object of network names and numbers");
+            else
+                for (auto n = x.begin(); n != x.end(); ++n)
+                    if (fraction(n.value()))
+                        a.fillBy[n.key()] = n.value().get<double>();
+                    else
+                        fail("'fillBy." + n.key() + "' must be a number from 0 to 1");
+        } else if (k == "latencySeconds") {
+            if (seconds(x))
+                a.latencySeconds = x.get<double>();
+            else
+                fail("'latencySeconds' must be seconds from 0 to 600");
+        } else if (k == "rewardSeconds") {
+            if (seconds(x))
+                a.rewardSeconds = x.get<double>();
+            else
+                fail("'rewardSeconds' must be seconds from 0 to 600");
+        } else if (k == "seed") {
+            if (x.is_number_integer())
+                a.seed = int(x.get<long long>());
+            else
+                fail("'seed' must be a whole number");
+        } else if (k == "inspector" || k == "childDirected") {
+            if (x.is_boolean())
+                (k == "inspector" ? a.inspector : a.childDirected) = x.get<bool>();
+            else
+                fail("'" + k + "' must be true or false");
+        } else if (k == "units") {
+            if (!x.is_object())
+                fail("'units' must be an object of texts");
+            else
+                for (auto n = x.begin(); n != x.end(); ++n) {
+                    const bool known = std::find(std::begin(kUnitNames), std::end(kUnitNames),
+                                                 n.key()) != std::end(kUnitNames);
+                    if (known && n.value().is_string())
+                        a.units[n.key()] = n.value().get<std::string>();
+                    else
+                        fail("'units." + n.key() + "' must be a known unit name with a text");
+                }
+        } else {
+            fail("'" + k + "' is unknown");
+        }
+    }
+    return bad.empty() ? bad : "an object of known ad settings, but " + bad;
+}
+
 const std::map<std::string, Reader>& Readers() {
     static const std::map<std::string, Reader> readers = {
         {"applicationId", Text(&Settings::applicationId)},
@@ -67,6 +140,7 @@ const std::map<std::string, Reader>& Readers() {
         {"language", Text(&Settings::language)},
         {"allowCleartextHttp", Flag(&Settings::allowCleartextHttp)},
         {"textureBudgetMiB", Whole(&Settings::textureBudgetMiB, 16, 65536, "MiB")},
+        {"ads", ReadAds},
     };
     return readers;
 }

@@ -5,6 +5,7 @@
 // these files, never in code.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,23 @@
 #include "engine/platform/Reachability.h"
 
 namespace tf {
+
+// The ad network sandbox and the ad identifiers that are not part of the remote configuration.
+struct AdsSettings {
+    double fillRate = 1;                   // share of ad loads that get an ad, 0..1
+    std::map<std::string, double> fillBy;  // per network name ("AdMob", ...), overrides fillRate
+    double latencySeconds = 0.5;           // from a load request to its answer
+    double rewardSeconds = 5;              // countdown of a rewarded test ad
+    int seed = 1;                          // fill decisions
+    bool inspector = false;                // the ad inspector overlay from the start
+    bool childDirected = false;            // requests carry the child-directed tag
+    // Test units and account texts by name (see kUnitNames in Settings.cpp).
+    std::map<std::string, std::string> units;
+    std::string Unit(const std::string& name) const {
+        auto it = units.find(name);
+        return it == units.end() ? std::string() : it->second;
+    }
+};
 
 struct Settings {
     std::string applicationId;      // the application's identifier
@@ -27,6 +45,7 @@ struct Settings {
     std::string language;             // empty: the first run chooses English
     bool allowCleartextHttp = false;  // http to hosts other than loopback
     int textureBudgetMiB = 512;       // memory for all decoded pictures together
+    AdsSettings ads;
 
     static constexpr const char* kFileName = "settings.json";
 

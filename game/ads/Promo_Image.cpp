@@ -12,6 +12,7 @@
 #include "engine/render/PngFile.h"
 #include "engine/scene/TypeInfo.h"
 #include "engine/ui/Image.h"
+#include "game/ads/AdTriggers.h"
 #include "game/ads/PromoCache.h"
 
 namespace game {
@@ -38,6 +39,13 @@ void Promo_Image::Reflect(tf::TypeInfo& t) {
 void Promo_Image::Start() {
     ins = this;
     Show(false);
+    // The banner panels and the ads controller reach the live pop-up through these.
+    PromoPopUpHooks::showPopUp = [] {
+        if (Promo_Image* p = ins.get()) p->showPopUp();
+    };
+    PromoPopUpHooks::destroyPopUp = [] {
+        if (Promo_Image* p = ins.get()) p->destroyPopUp();
+    };
 }
 
 void Promo_Image::Show(bool visible) {

@@ -53,7 +53,7 @@ void Reader::Start() {
         AdsSequence::Internet_Available = false;
         m_done = true;
     }
-    Adids.assign(AdsSequence::kIdCount, std::string());
+    Adids.assign(kAdIdentifierCount, std::string());
 }
 
 tf::Routine Reader::Download() {
@@ -103,8 +103,7 @@ void Reader::ApplyDefaults() {
 }
 
 void Reader::Process(const pugi::xml_node& root) {
-    if (Adids.size() != size_t(AdsSequence::kIdCount))
-        Adids.assign(AdsSequence::kIdCount, std::string());
+    if (Adids.size() != size_t(kAdIdentifierCount)) Adids.assign(kAdIdentifierCount, std::string());
     for (pugi::xml_node record = root.child("IDs"); record; record = record.next_sibling("IDs")) {
         ApplyPromotions(record);
         ApplyAds(record);
@@ -156,7 +155,12 @@ void Reader::ApplyAds(const pugi::xml_node& record) {
                                                     {"FacebookBannerId", 10}};
     for (const auto& [name, position] : optional)
         if (const auto value = Attr(record, name)) Adids[size_t(position)] = *value;
-    ads->AdsIdsInit(Adids);
+    // The controller takes absent identifiers as absent, not as empty texts.
+    AdIdentifierList ids;
+    ids.reserve(Adids.size());
+    for (const std::string& id : Adids)
+        ids.push_back(id.empty() ? std::nullopt : std::optional<std::string>(id));
+    ads->AdsIdsInit(ids);
 }
 
 }  // namespace game

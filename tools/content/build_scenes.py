@@ -29,6 +29,7 @@ from build_flight import TERMS as FLIGHT_TERMS, add_flight_states  # noqa: E402
 from build_pickups import write_pickup_assets  # noqa: E402
 from build_traffic import traffic_materials, vehicle_controller  # noqa: E402
 import build_transport  # noqa: E402
+from build_ads import place_hub_ads, place_scene_ads  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -155,11 +156,11 @@ def merge_terms():
 
 
 if __name__ == "__main__":
-    write("templates/UIManager.json", hub_template())
-    write("scenes/MainMenu.json", main_menu_scene())
-    write("scenes/MainScene.json", main_scene())
-    write("scenes/LevelSelection.json", level_selection_scene())
-    write("scenes/Loading.json", loading_scene())
+    scenes = main_menu_scene(), main_scene(), level_selection_scene(), loading_scene()
+    place_scene_ads(*scenes)
+    write("templates/UIManager.json", place_hub_ads(hub_template()))
+    for name, data in zip(("MainMenu", "MainScene", "LevelSelection", "Loading"), scenes):
+        write("scenes/%s.json" % name, data)
     for name, data in textures().items():
         write("textures/%s.json" % name, data)
     for name, data in materials().items():

@@ -30,6 +30,11 @@ TEST(Settings, TheShippedFileLoadsCleanAndFillsEverySetting) {
     EXPECT_FALSE(s.gamePage.empty());
     EXPECT_FALSE(s.analyticsEndpoint.empty());
     EXPECT_FALSE(s.language.empty());
+    for (const char* unit :
+         {"admobTestInterstitial", "admobTestRewarded", "admobTestBanner",
+          "audienceTestInterstitial", "audienceTestRewarded", "vungleAppId",
+          "vungleInterstitialPlacement", "vungleRewardedPlacement", "vungleSharedPlacement"})
+        EXPECT_FALSE(s.ads.Unit(unit).empty()) << unit;
 }
 
 TEST(Settings, DataFolderOverridesContentAndTheGivenFileOverridesBoth) {
@@ -86,6 +91,35 @@ TEST(Settings, UnknownAndMistypedSettingsAreReportedByNameAndIgnored) {
     EXPECT_TRUE(s.adsTestMode);
     EXPECT_EQ(s.applicationId, "");
     EXPECT_EQ(s.language, "es");  // the good ones still apply
+}
+
+TEST(Settings, TheAdSettingsReportEachBadMemberAndApplyTheRest) {
+    Settings s;
+    LogCapture cap;
+    ASSERT_TRUE(s.MergeJson(R"({"ads": {
+        "fillRate": 1.5, "fillBy": {"AdMob": 0.25, "Other": "half"}, "latencySeconds": 2,
+        "rewardSeconds": -1, "seed": 9, "inspector": "yes", "childDirected": true,
+        "units": {"admobTestBanner": "b", "nosuchunit": "x"}, "colour": 1}})",
+                            "user.json"));
+    // Members are reported in name order.
+    EXPECT_TRUE(cap.Has(
+        "settings: 'ads' in user.json must be an object of known ad settings, but 'colour' is "
+        "unknown; 'fillBy.Other' must be a number from 0 to 1; 'fillRate' must be a number from 0 "
+        "to 1; 'inspector' must be true or false; 'rewardSeconds' must be seconds from 0 to 600; "
+        "'units.nosuchunit' must be a known unit name with a text (ignored)"))
+        << cap.Lines()[0];
+    EXPECT_EQ(s.ads.fillRate, 1);
+    EXPECT_EQ(s.ads.fillBy.at("AdMob"), 0.25);
+    EXPECT_EQ(s.ads.fillBy.count("Other"), 0u);
+    EXPECT_EQ(s.ads.latencySeconds, 2);
+    EXPECT_EQ(s.ads.rewardSeconds, 5);
+    EXPECT_EQ(s.ads.seed, 9);
+    EXPECT_FALSE(s.ads.inspector);
+    EXPECT_TRUE(s.ads.childDirected);
+    EXPECT_EQ(s.ads.Unit("admobTestBanner"), "b");
+    EXPECT_EQ(s.ads.Unit("nosuchunit"), "");
+    ASSERT_TRUE(s.MergeJson(R"({"ads": []})", "other.json"));
+    EXPECT_TRUE(cap.Has("settings: 'ads' in other.json must be an object (ignored)"));
 }
 
 TEST(Settings, BrokenOrMissingFilesAreReportedWithTheirPath) {

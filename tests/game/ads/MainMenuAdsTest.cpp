@@ -9,7 +9,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "game/ads/PromoCache.h"
-#include "tests/game/ads/AdsFixture.h"
+#include "tests/game/ads/AdServerFixture.h"
 
 namespace game::test {
 namespace {

@@ -11,12 +11,12 @@
 #include "engine/platform/System.h"
 #include "engine/render/PngFile.h"
 #include "game/ads/PromoCache.h"
-#include "tests/game/ads/AdsFixture.h"
+#include "tests/game/ads/AdServerFixture.h"
 
 namespace game::test {
 namespace {
 
-class PromoImageTest : public AdsFixture {
+class PromoImageTest : public AdServerFixture {
 protected:
     Promo_Image* promo = nullptr;
     std::vector<std::string> opened;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/ads/ConfigXml.h"
-#include "tests/game/ads/AdsFixture.h"
+#include "tests/game/ads/AdServerFixture.h"
 
 namespace game::test {
 namespace {
@@ -56,7 +56,7 @@ Attrs Without(Attrs a, std::initializer_list<const char*> names) {
 constexpr int FB = 0, UNITY = 1, ADMOB = 2, APPLOVIN = 3, CHARTBOOST = 4, VUNGLE = 5;
 constexpr int R_UNITY = 0, R_ADMOB = 1, R_FB = 2, R_VUNGLE = 3;
 
-class ReaderTest : public AdsFixture {
+class ReaderTest : public AdServerFixture {
 protected:
     AdsSequence* ads = nullptr;
     Promo_Image* promo = nullptr;
@@ -76,15 +76,15 @@ protected:
     static std::string Id(int n) { return tf::PlayerPrefs::GetString("ID_" + std::to_string(n)); }
     static bool HasId(int n) { return tf::PlayerPrefs::HasKey("ID_" + std::to_string(n)); }
     bool NothingConfigured() const {
-        for (int s = 0; s < AdsSequence::kSlots; ++s)
+        for (int s = 0; s < int(ads->scenesArray.size()); ++s)
             if (Interstitials(ads, s) || Rewarded(ads, s) || Natives(ads, s)) return false;
-        for (int n = 0; n < AdsSequence::kIdCount; ++n)
+        for (int n = 0; n < kAdIdentifierCount; ++n)
             if (HasId(n)) return false;
         return !promo->store_Ids && !promo->img_Links;
     }
     // The built-in lists of a failed download.
     void ExpectDefaults() {
-        for (int s = 0; s < AdsSequence::kSlots; ++s) {
+        for (int s = 0; s < int(ads->scenesArray.size()); ++s) {
             const auto list = Interstitials(ads, s);
             ASSERT_TRUE(list) << "slot " << s;
             ASSERT_EQ(list->size(), 4u);
@@ -135,7 +135,7 @@ TEST_F(ReaderTest, FullRecordConfiguresEverySlotTheIdentifiersAndThePopUp) {
         {3, "id-admob-native"}, {4, "id-applovin"},     {5, "id-unity"},
         {7, "id-fb-inter"},     {8, "id-fb-reward"},    {9, "id-fb-native"},
         {10, "id-fb-banner"},   {15, "id-admob-app"}};
-    for (int n = 0; n < AdsSequence::kIdCount; ++n) {
+    for (int n = 0; n < kAdIdentifierCount; ++n) {
         EXPECT_TRUE(HasId(n)) << n;  // every position is written, the unfilled ones empty
         EXPECT_EQ(Id(n), stored.count(n) ? stored.at(n) : "") << n;
     }
@@ -206,7 +206,8 @@ TEST_F(ReaderTest, AMissingRequiredAttributeEndsTheAdsPartFromThere) {
         EXPECT_EQ(bool(Rewarded(ads, 3)), c.rewarded);
         EXPECT_EQ(bool(Natives(ads, 3)), c.native);
         EXPECT_EQ(HasId(0), c.ids);  // no identifiers: no network starts
-        EXPECT_EQ(ads->configured, c.ids);
+        // Any list taken configures the controller.
+        EXPECT_EQ(ads->configured, !c.slotsSet.empty() || c.ids);
         ASSERT_TRUE(promo->store_Ids);  // the pop-up's part stands on its own
         for (auto* o : {ads->gameObject(), promo->gameObject(), reader->gameObject()})
             tf::Destroy(o);
