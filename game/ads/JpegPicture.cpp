@@ -40,6 +40,16 @@ bool TakeBudget(DecodeState* s, size_t bytes) {
     return true;
 }
 
+// Text is built outside the frame that calls setjmp: a string's locals there could be clobbered
+// by the long jump.
+[[gnu::noinline]] void SetError(DecodeState* s, const char* message) {
+    s->error = message;
+}
+[[gnu::noinline]] void SetSizeError(DecodeState* s, unsigned width, unsigned height, int limit) {
+    s->error = "picture of " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels is over the limit of " + std::to_string(limit);
+}
+
 // Only `s` is touched after the long jump, so no local of this frame is read in an
 // indeterminate state, and this frame holds no object with a destructor to skip.
 bool DecodeInto(const std::string& bytes, int maxDimension, DecodeState* s) {
@@ -49,7 +59,7 @@ bool DecodeInto(const std::string& bytes, int maxDimension, DecodeState* s) {
     err.base.error_exit = OnError;
     err.base.output_message = OnMessage;
     if (setjmp(err.jump)) {
-        s->error = err.message;
+        SetError(s, err.message);
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -59,15 +69,13 @@ bool DecodeInto(const std::string& bytes, int maxDimension, DecodeState* s) {
     jpeg_read_header(&info, TRUE);
     if (int(info.image_width) > maxDimension || int(info.image_height) > maxDimension ||
         info.image_width == 0 || info.image_height == 0) {
-        s->error = "picture of " + std::to_string(info.image_width) + " x " +
-                   std::to_string(info.image_height) + " pixels is over the limit of " +
-                   std::to_string(maxDimension);
+        SetSizeError(s, info.image_width, info.image_height, maxDimension);
         jpeg_destroy_decompress(&info);
         return false;
     }
     const size_t bytesNeeded = size_t(info.image_width) * info.image_height * 4;
     if (!TakeBudget(s, bytesNeeded)) {
-        s->error = "picture does not fit in the texture memory budget";
+        SetError(s, "picture does not fit in the texture memory budget");
         jpeg_destroy_decompress(&info);
         return false;
     }

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <set>
 #include <string>
 
 #include "tests/app/GameProcess.h"
@@ -43,22 +44,70 @@ protected:
         }
         return o;
     }
+    // The raw text of a field of the report: a quoted text or a number.
     static std::string Field(const std::string& line, const std::string& key) {
-        std::smatch m;
-        const std::regex re("\"" + key + "\":(\"[^\"]*\"|[-0-9.]+)");
-        return std::regex_search(line, m, re) ? m[1].str() : std::string();
+        const std::string at = "\"" + key + "\":";
+        const size_t start = line.find(at);
+        if (start == std::string::npos) return {};
+        const size_t from = start + at.size();
+        return line.substr(from, line.find_first_of(",}", from) - from);
     }
 };
 
-const std::regex kLine(
-    R"re(AUTOPLAY \{"mode":"(Career|Transport|Survival)","level":[0-9]+,"outcome":"(won|lost|survived|locked|timeout)","score":[0-9]+,"time_s":[0-9]+\.[0-9],"deaths":[0-9]+,"health":[0-9]+\})re");
+bool AllDigits(const std::string& s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The report line exactly: its fields in order, the mode and outcome from their lists, whole
+// numbers, and game seconds with one decimal.
+::testing::AssertionResult IsReport(const std::string& line) {
+    static const char* const kKeys[] = {"mode",   "level",  "outcome", "score",
+                                        "time_s", "deaths", "health"};
+    std::string expect = "AUTOPLAY {";
+    std::string rest = line;
+    if (rest.rfind(expect, 0) != 0 || rest.back() != '}')
+        return ::testing::AssertionFailure() << "not a report";
+    rest = rest.substr(expect.size(), rest.size() - expect.size() - 1);
+    std::vector<std::string> values;
+    for (const char* key : kKeys) {
+        const std::string at = std::string("\"") + key + "\":";
+        if (rest.rfind(at, 0) != 0) return ::testing::AssertionFailure() << "expected " << at;
+        const size_t end = rest.find(',');
+        values.push_back(rest.substr(at.size(), end == std::string::npos ? end : end - at.size()));
+        rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+    }
+    if (!rest.empty()) return ::testing::AssertionFailure() << "extra fields: " << rest;
+    const std::set<std::string> modes{"\"Career\"", "\"Transport\"", "\"Survival\""};
+    const std::set<std::string> outcomes{"\"won\"", "\"lost\"", "\"survived\"", "\"locked\"",
+                                         "\"timeout\""};
+    const std::string& t = values[4];
+    const size_t dot = t.find('.');
+    const bool seconds = dot != std::string::npos && dot + 2 == t.size() &&
+                         AllDigits(t.substr(0, dot)) && AllDigits(t.substr(dot + 1));
+    if (!modes.count(values[0]) || !AllDigits(values[1]) || !outcomes.count(values[2]) ||
+        !AllDigits(values[3]) || !seconds || !AllDigits(values[5]) || !AllDigits(values[6]))
+        return ::testing::AssertionFailure() << "a field has the wrong form";
+    return ::testing::AssertionSuccess();
+}
+
+// Whether `text` holds `parts` in this order.
+bool InOrder(const std::string& text, const std::vector<std::string>& parts) {
+    size_t at = 0;
+    for (const std::string& p : parts) {
+        at = text.find(p, at);
+        if (at == std::string::npos) return false;
+        at += p.size();
+    }
+    return true;
+}
 
 TEST_F(AutoplayRun, WinsCareerOneFromAFreshFolderThroughTheMenusAndTheTutorial) {
     const Outcome o = Play({"--headless", "--autoplay", "Career:1", "--seed", "7", "--log",
                             (dir / "log.txt").string()},
                            "career1");
     ASSERT_EQ(o.rc, 0) << o.output;
-    ASSERT_TRUE(std::regex_match(o.line, kLine)) << o.line;
+    ASSERT_TRUE(IsReport(o.line)) << o.line;
     EXPECT_EQ(Field(o.line, "outcome"), "\"won\"") << o.line;
     EXPECT_GE(std::stoi(Field(o.line, "score")), 1100) << "five rewards of 200 and the bonus";
     EXPECT_GT(std::stod(Field(o.line, "time_s")), 5);
@@ -68,11 +117,10 @@ TEST_F(AutoplayRun, WinsCareerOneFromAFreshFolderThroughTheMenusAndTheTutorial) 
     // sends the first player home, then the selection and loading again.
     std::ifstream log(dir / "log.txt");
     std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    const std::regex trail(
-        "loadedMainMenu[^]*loadedLevelSelection[^]*loadedLoading[^]*loadedMainScene[^]*"
-        "loadedMainMenu[^]*loadedLevelSelection[^]*loadedLoading[^]*loadedMainScene[^]*"
-        "onGameStart");
-    EXPECT_TRUE(std::regex_search(all, trail)) << all;
+    EXPECT_TRUE(InOrder(all, {"loadedMainMenu", "loadedLevelSelection", "loadedLoading",
+                              "loadedMainScene", "loadedMainMenu", "loadedLevelSelection",
+                              "loadedLoading", "loadedMainScene", "onGameStart"}))
+        << all;
     // The last line is the report.
     EXPECT_EQ(o.output.substr(o.output.size() - o.line.size() - 1), o.line + "\n");
 }
@@ -82,7 +130,7 @@ TEST_F(AutoplayRun, ALevelTheFolderHasNotUnlockedEndsAtOnceAsLocked) {
         SCOPED_TRACE(level);
         const Outcome o = Play({"--headless", "--autoplay", level, "--frames", "600"}, "locked");
         ASSERT_EQ(o.rc, 0) << o.output;
-        ASSERT_TRUE(std::regex_match(o.line, kLine)) << o.line;
+        ASSERT_TRUE(IsReport(o.line)) << o.line;
         EXPECT_EQ(Field(o.line, "outcome"), "\"locked\"") << "well within 10 s of menus";
         EXPECT_EQ(Field(o.line, "time_s"), "0.0");
         EXPECT_EQ(o.output.find("loadedMainScene"), std::string::npos) << "never played";

@@ -180,6 +180,8 @@ protected:
         MakeHub();
         MakeLevel(spec);
         Step();  // first frame: Start
+        // The hub is persistent: a level started again keeps the first one (the new copy goes).
+        if (UIManager::ins) hub = UIManager::ins.get();
         return gm;
     }
 

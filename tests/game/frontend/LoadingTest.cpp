@@ -61,10 +61,13 @@ TEST_F(LoadingScreen, APausedGameIsSetRunningSoTheBarFillsAtNormalSpeed) {
 TEST_F(LoadingScreen, ABarFullWithinTheFirstFrameReleasesTheLoadAsSoonAsItBegins) {
     tf::Ref<Loading> l(MakeLoading(100));
     Step();
-    ASSERT_TRUE(l->async);
-    EXPECT_TRUE(l->async->allowSceneActivation);
-    l->async->WaitForBackgroundWork();
-    Step();
+    // Released at once: a background load quick enough may even have switched scenes already.
+    if (l) {
+        ASSERT_TRUE(l->async);
+        EXPECT_TRUE(l->async->allowSceneActivation);
+        l->async->WaitForBackgroundWork();
+        Step();
+    }
     EXPECT_EQ(Active(), "MainScene");
 }
 
