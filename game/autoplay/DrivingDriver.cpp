@@ -223,20 +223,26 @@ DriveControls DrivingDriver::Decide(const Sight& sight, const Intent& intent) {
     const float turn = TurnAhead(route, self, 30, &turnAt);
     wanted = std::min(wanted, SpeedBefore(turnAt - 3, TurnSpeed(turn)));
     if (std::abs(error) > 45) wanted = std::min(wanted, cornerSpeed * 0.7f);
-    if (const auto gap = GapAhead(self, forward, sight.cars))
-        wanted = std::min(wanted, *gap > gapKept ? SpeedBefore(*gap - gapKept, 0) : 0.0f);
+    bool heldByCar = false;
+    if (const auto gap = GapAhead(self, forward, sight.cars)) {
+        const float room = *gap > gapKept ? SpeedBefore(*gap - gapKept, 0) : 0.0f;
+        heldByCar = room < wanted && room < 0.5f;
+        wanted = std::min(wanted, room);
+    }
 
     c = Pedal(m_speed, wanted);
     c.steer = Quantize(std::clamp(error * steerGain, -1.0f, 1.0f), stepSize);
     if (m_speed < -0.3f) c.steer = -c.steer;  // rolling back turns the other way
 
-    // Pushing on without moving: against a wall or a car. Back off, turning the nose toward
-    // the way.
-    if (c.throttle > 0 && std::abs(m_speed) < 0.4f) {
+    // Pushing on without moving (against a wall, a kerb, a car): back off, turning the nose
+    // toward the way. Waiting long for a car that waits for the bus (a crossing where each
+    // stands in the other's way): back off straight, to leave it room.
+    const bool pushing = c.throttle > 0, waiting = heldByCar;
+    if ((pushing || waiting) && std::abs(m_speed) < 0.4f) {
         if (m_stillSince < 0) m_stillSince = now;
-        if (now - m_stillSince > stuckAfter) {
+        if (now - m_stillSince > (pushing ? stuckAfter : giveWayFor)) {
             m_backOffUntil = now + backOffFor;
-            m_backOffSteer = error >= 0 ? -1.0f : 1.0f;
+            m_backOffSteer = pushing ? (error >= 0 ? -1.0f : 1.0f) : 0.0f;
             m_stillSince = -1;
             c.throttle = -0.7f;
             c.steer = m_backOffSteer;

@@ -42,6 +42,7 @@ public:
     float carHalfLength = 2.1f;  // a car's, as they look
     float gapKept = 4;           // metres left to a car ahead at a stop
     float stuckAfter = 1.2f;     // seconds at a standstill with the pedal down
+    float giveWayFor = 3;        // seconds stopped for a car in the way before making room
     float backOffFor = 1.6f;     // seconds reversing to get free
 
     // One decision from a look; sets the hands.
@@ -92,7 +93,7 @@ private:
     std::vector<tf::Vector3> m_route;
     std::optional<tf::Vector3> m_routeGoal;
     double m_routeAt = -1;
-    double m_stillSince = -1;    // since when pushing without moving
+    double m_stillSince = -1;    // since when pushing (or held up) without moving
     double m_backOffUntil = -1;  // reversing out until then
     float m_backOffSteer = 0;
 };

@@ -231,6 +231,32 @@ TEST(DrivingDriver, BacksOffRoundWhenPushingWithoutMovingThenDrivesOn) {
         EXPECT_GT(moving.Look(GoTo({0, 0, 500}), 8).throttle, -0.01f);
 }
 
+TEST(DrivingDriver, MakesRoomForACarThatWaitsForItByBackingOffStraight) {
+    // Stopped with a car across its front: it waits, then backs off straight to leave the car
+    // room, then tries forward again.
+    Drive d;
+    const std::vector<SeenCar> across{{{0, 1, 5}, {1, 0, 0}}};
+    std::optional<double> backedAt;
+    float backSteer = 1;
+    for (int i = 0; i < int(5 / kStep) && !backedAt; ++i) {
+        const double t = d.now;
+        const DriveControls c = d.Look(GoTo({0, 0, 80}), 0, across);
+        if (c.throttle < 0) {
+            backedAt = t;
+            backSteer = c.steer;
+        } else {
+            EXPECT_LE(c.throttle, 0) << "drove into the car at " << t;
+        }
+    }
+    ASSERT_TRUE(backedAt) << "waited for ever";
+    EXPECT_NEAR(*backedAt, d.driver.giveWayFor, 0.05);
+    EXPECT_EQ(backSteer, 0);
+
+    // With the car gone it sets off at once.
+    Drive clear;
+    EXPECT_GT(clear.Roll(GoTo({0, 0, 80}), 0, 0.3).throttle, 0);
+}
+
 // The Transport play style, from the screen.
 Sight OnTheStreet(std::optional<PointerSight> pointer, std::vector<Blip> blips = {}) {
     Sight s;
