@@ -32,7 +32,6 @@ private:
     bool Ensure();
     std::shared_ptr<tf::NavMeshData> m_mesh;
     std::weak_ptr<tf::NavMeshData> m_bakedFor;  // the scene's walking mesh at the bake
-    bool m_failed = false;
 };
 
 }  // namespace game::autoplay
