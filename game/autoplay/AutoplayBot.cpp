@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "game/autoplay/CombatStyle.h"
 #include "game/autoplay/ScreenPaths.h"
+#include "game/autoplay/TransportStyle.h"
 
 namespace game::autoplay {
 
@@ -21,9 +22,16 @@ int NumberIn(const std::string& text) {
 }  // namespace
 
 AutoplayBot::AutoplayBot(AutoplayTarget target, tf::ScriptedInput& input)
-    : m_target(target), m_hands(input), m_style(std::make_unique<CombatStyle>()) {
+    : m_target(target), m_hands(input) {
     m_result.target = target;
     using namespace paths;
+    if (target.mode == LevelType::Transport)
+        m_style = std::make_unique<TransportStyle>(kParkingPanel);
+    else
+        m_style = std::make_unique<CombatStyle>();
+    m_eyes.Watch(kParkingPanel);
+    m_eyes.WatchPointer(kCheckpointPointer);
+    m_eyes.WatchTraffic(kTraffic);
     for (const std::string& p :
          {kEnglish, kAgree, kPlay, kLaunch, kTutorial, kTutorialNext, kInstructionOk, kSurvivalOk,
           kResume, kSuccess, kFail, kStatusPanel, kControls})
@@ -161,7 +169,10 @@ void AutoplayBot::Play(const Sight& s) {
             return;
         }
     }
-    m_ground.Drive(s, intent, m_hands);
+    if (s.form == int(Form::Vehicle))
+        m_driving.Drive(s, intent, m_hands);
+    else
+        m_ground.Drive(s, intent, m_hands);
 }
 
 }  // namespace game::autoplay

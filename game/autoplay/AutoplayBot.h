@@ -10,6 +10,7 @@
 
 #include "game/autoplay/AutoplayReport.h"
 #include "game/autoplay/DelayLine.h"
+#include "game/autoplay/DrivingDriver.h"
 #include "game/autoplay/Eyes.h"
 #include "game/autoplay/GroundDriver.h"
 #include "game/autoplay/Hands.h"
@@ -53,6 +54,7 @@ private:
     Hands m_hands;
     std::unique_ptr<PlayStyle> m_style;
     GroundDriver m_ground;
+    DrivingDriver m_driving;
     AutoplayResult m_result;
     std::string m_error;
     double m_now = 0;

@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/kits/ChaseCamera.h"
 #include "engine/kits/Minimap.h"
 #include "engine/kits/MinimapMarker.h"
 #include "engine/kits/MinimapView.h"
@@ -31,6 +32,15 @@ tf::Vector3 BodyCentre(const tf::GameObject& g) {
     for (tf::Collider* c : g.GetComponents<tf::Collider>())
         if (c->enabled() && !c->isTrigger()) return c->bounds().center;
     return g.transform()->position() + tf::Vector3(0, 1, 0);
+}
+
+// What the camera follows: the orbiting rig's target on foot, the chase camera's on the road.
+const tf::Transform* Followed(const tf::Camera& cam) {
+    if (const auto* rig = cam.GetComponent<tf::OrbitCameraRig>(); rig && rig->target)
+        return rig->target.get();
+    if (const auto* chase = cam.GetComponent<tf::ChaseCamera>(); chase && chase->target)
+        return chase->target.get();
+    return nullptr;
 }
 
 }  // namespace
@@ -97,8 +107,7 @@ Sight Eyes::Look(double now) const {
     tf::Camera* cam = tf::Camera::main();
     const tf::GameObject* self = nullptr;
     if (cam)
-        if (const auto* rig = cam->GetComponent<tf::OrbitCameraRig>(); rig && rig->target) {
-            const tf::Transform* t = rig->target.get();
+        if (const tf::Transform* t = Followed(*cam)) {
             self = t->gameObject();
             s.hasSelf = true;
             s.self = t->position();
@@ -122,7 +131,9 @@ Sight Eyes::Look(double now) const {
             return a.distance < b.distance;
         });
     }
+    if (cam && s.hasSelf) LookAtTraffic(s, *cam, self);
     LookAtMinimap(s);
+    LookAtPointer(s);
     return s;
 }
 
@@ -145,6 +156,7 @@ void Eyes::LookAtMinimap(Sight& s) const {
         b.color = p.marker->color;
         b.shape = int(p.marker->shape);
         b.onEdge = p.onEdge;
+        if (p.marker->icon) b.icon = p.marker->icon->name;
         s.blips.push_back(b);
     }
 }

@@ -27,6 +27,10 @@ public:
     void WatchForms(std::vector<std::string> groups) { m_formGroups = std::move(groups); }
     // Objects with this tag are enemies when seen.
     void WatchTag(const std::string& tag) { m_enemyTag = tag; }
+    // The checkpoint pointer (the object carrying its strip) and the group the town's cars
+    // drive under.
+    void WatchPointer(const std::string& path) { m_pointer = path; }
+    void WatchTraffic(const std::string& group) { m_traffic = group; }
 
     Sight Look(double now) const;
 
@@ -40,8 +44,10 @@ public:
 
 private:
     void LookAtMinimap(Sight& s) const;
+    void LookAtPointer(Sight& s) const;
+    void LookAtTraffic(Sight& s, const tf::Camera& camera, const tf::GameObject* self) const;
     std::vector<std::string> m_watched, m_texts, m_formGroups;
-    std::string m_healthBar, m_minimap, m_enemyTag = "Enemy";
+    std::string m_healthBar, m_minimap, m_enemyTag = "Enemy", m_pointer, m_traffic;
 };
 
 }  // namespace game::autoplay

@@ -19,6 +19,7 @@ struct Intent {
     bool fire = false;                // shoot whenever the aim is on `face`
     std::optional<Form> form;         // be in this form (switch through the HUD's buttons)
     bool takeOff = false;             // be airborne (a form that flies)
+    bool park = false;                // come to a stop and stay there
 };
 
 class PlayStyle {

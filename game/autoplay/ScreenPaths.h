@@ -41,6 +41,10 @@ inline const std::string kStatusPanel = kHub + "GameplayRoot/MainPnl";
 inline const std::string kHealthBar = kStatusPanel + "/HealthBarBack/HealthBar";
 inline const std::string kControls = "CanvasHUD/MainControls";
 inline const std::string kMinimap = "CanvasHUD/Minimap";
+// Transport: the pointer to the open checkpoint and the parking ring; the town's cars.
+inline const std::string kCheckpointPointer = "CanvasHUD/CheckpointGuide";
+inline const std::string kParkingPanel = "CanvasHUD/ParkingPanel";
+inline const std::string kTraffic = "NPC_Cars";
 // Each form's control group and the HUD button that switches to it, in form order.
 inline const std::string kFormNames[3] = {"Robot", "Vehicle", "Animal"};
 inline std::string FormControls(int form) {

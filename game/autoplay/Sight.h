@@ -28,6 +28,21 @@ struct Blip {
     tf::Color color{1, 1, 1, 1};
     int shape = 0;        // tf::MarkerShape
     bool onEdge = false;  // held on the rim: farther than the map reaches
+    std::string icon;     // the picture drawn (its texture's name), empty for a plain shape
+};
+
+// A car of the town's traffic on screen.
+struct SeenCar {
+    tf::Vector3 position{0, 0, 0};  // at its middle
+    tf::Vector3 forward{0, 0, 1};   // the way it faces, flat
+};
+
+// The HUD's pointer to the open checkpoint: where its icon sits on the strip, read back as a
+// bearing, whether a side arrow shows instead, and the distance written beside it.
+struct PointerSight {
+    float bearing = 0;   // degrees clockwise from the form's heading, within the strip's reach
+    int side = 0;        // -1 / +1: the left or right arrow shows (further round than the strip)
+    float distance = 0;  // metres, as written
 };
 
 struct Sight {
@@ -44,6 +59,8 @@ struct Sight {
 
     std::vector<SeenFoe> foes;  // nearest first
     std::vector<Blip> blips;
+    std::vector<SeenCar> cars;            // nearest first
+    std::optional<PointerSight> pointer;  // while the strip is shown
 
     bool Shows(const std::string& path) const { return shown.count(path) > 0; }
     std::string Text(const std::string& path) const {

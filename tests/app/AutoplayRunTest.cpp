@@ -1,6 +1,7 @@
 // `triform --autoplay` run as a script runs it: headless, pinned to one processor, from a fresh
 // data folder. The bot wins Career 1 through the front end and the first-play tutorial, a level
 // the folder has not unlocked ends at once as locked, and a seed makes the run repeat exactly.
+// It drives every Transport level to its end.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -123,6 +124,55 @@ TEST_F(AutoplayRun, WinsCareerOneFromAFreshFolderThroughTheMenusAndTheTutorial) 
         << all;
     // The last line is the report.
     EXPECT_EQ(o.output.substr(o.output.size() - o.line.size() - 1), o.line + "\n");
+}
+
+// Transport: the bot drives the bus to the checkpoints the HUD points to and parks in them; the
+// level is won by the cut scene at the last one (boarding, or leaving the prisoners off).
+TEST_F(AutoplayRun, DrivesTransportOneToItsPickUpFromAFreshFolder) {
+    const Outcome o =
+        Play({"--headless", "--autoplay", "Transport:1", "--seed", "7", "--frames", "7200"}, "t1");
+    ASSERT_EQ(o.rc, 0) << o.output;
+    ASSERT_TRUE(std::regex_match(o.line, kLine)) << o.line;
+    EXPECT_EQ(Field(o.line, "outcome"), "\"won\"") << o.line;
+    EXPECT_GE(std::stoi(Field(o.line, "score")), 350) << "the park's bonus and the level's end";
+    EXPECT_GT(std::stod(Field(o.line, "time_s")), 5) << "65 m to drive and a 5 s park";
+    EXPECT_EQ(Field(o.line, "deaths"), "0");
+}
+
+TEST_F(AutoplayRun, WinsEveryTransportLevelFromAFolderThatHasThemOpen) {
+    // A returning player: first launch, the tutorial and every Transport level behind them.
+    const fs::path folder = dir / "open";
+    for (const char* kv : {"Lang=1", "Policy=2", "Tutorial=1", "Transport=999"}) {
+        const std::string s(kv);
+        const auto eq = s.find('=');
+        ASSERT_EQ(RunGame({{"prefs", "set", s.substr(0, eq), s.substr(eq + 1), "--type", "int",
+                            "--data-dir", folder.string()},
+                           dir / "prefs.txt",
+                           std::nullopt,
+                           0}),
+                  0);
+    }
+    struct Case {
+        const char* level;
+        double atMostS;  // game seconds: the drive, the parks and their cut scenes
+    };
+    // Level 3 crosses the town (a pick-up, then ~180 m round corners to the drop-off) within
+    // its 300 s.
+    for (const Case c :
+         {Case{"Transport:1", 40}, Case{"Transport:2", 40}, Case{"Transport:3", 120}}) {
+        SCOPED_TRACE(c.level);
+        const fs::path played = dir / "played";
+        fs::remove_all(played);
+        fs::copy(folder, played, fs::copy_options::recursive);
+        const Outcome o = Play({"--headless", "--autoplay", c.level, "--seed", "3", "--frames",
+                                "12000", "--data-dir", played.string()},
+                               "transport");
+        ASSERT_EQ(o.rc, 0) << o.output;
+        ASSERT_TRUE(std::regex_match(o.line, kLine)) << o.line;
+        EXPECT_EQ(Field(o.line, "outcome"), "\"won\"") << o.line;
+        EXPECT_LT(std::stod(Field(o.line, "time_s")), c.atMostS) << o.line;
+        EXPECT_EQ(Field(o.line, "deaths"), "0");
+    }
 }
 
 TEST_F(AutoplayRun, ALevelTheFolderHasNotUnlockedEndsAtOnceAsLocked) {
