@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/Services.h"
+#include "app/WindowEvents.h"
 #include "engine/anim/AnimReflect.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioReflect.h"
@@ -65,6 +66,7 @@ GameWorld AssembleGameWorld(World& world, const Options& o, WorldOutputs outputs
     EventSystem& events = EventSystem::Install(world);
     InputSystem& input = InputSystem::Install(world);
     ConnectScriptedTaps(world);
+    ConnectScriptedWindow(world);
     PhysicsWorld::Of(world);
     NavAgentSystem::Of(world);
     AnimationSystem::Install(world);

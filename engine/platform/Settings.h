@@ -27,6 +27,7 @@ struct Settings {
     std::string language;             // empty: the first run chooses English
     bool allowCleartextHttp = false;  // http to hosts other than loopback
     int textureBudgetMiB = 512;       // memory for all decoded pictures together
+    bool recordSessions = true;       // the windowed game records each session in the data folder
 
     static constexpr const char* kFileName = "settings.json";
 
