@@ -205,13 +205,16 @@ std::optional<Recording> LoadRecording(const std::string& path, std::string* err
     if (doc.is_discarded()) {
         // Cut short: keep the header line and every whole action line after it, then close.
         std::string repaired;
-        size_t pos = 0, lines = 0;
+        size_t pos = 0;
+        bool inActions = false;  // past the header's lines, up to the one opening the list
         while (pos < text.size()) {
             const size_t nl = text.find('\n', pos);
             if (nl == std::string::npos) break;  // the last line never ended
             std::string line = text.substr(pos, nl - pos);
             pos = nl + 1;
-            if (lines++ > 0) {
+            if (!inActions) {
+                inActions = line == "\"actions\": [";
+            } else {
                 std::string body = line.rfind(',', 0) == 0 ? line.substr(1) : line;
                 if (!json::accept(body)) break;
             }
