@@ -285,8 +285,10 @@ void SessionRecorder::Write(const std::string& text) {
     if (m_bytes + text.size() > kMaxBytes) {
         // Full: the file ends here as a cut one would, and plays up to this point.
         m_capped = true;
-        std::fprintf(stderr, "triform: record: %s reached its %zu MiB cap; the rest of the "
-                     "session is not recorded\n", m_path.c_str(), kMaxBytes >> 20);
+        std::fprintf(stderr,
+                     "triform: record: %s reached its %zu MiB cap; the rest of the "
+                     "session is not recorded\n",
+                     m_path.c_str(), kMaxBytes >> 20);
         std::fflush(m_file);
         return;
     }
@@ -337,8 +339,11 @@ void SessionRecorder::OnInput(World& world) {
             const char* phase = a.phase == InputAction::Phase::Down ? "down"
                                 : a.phase == InputAction::Phase::Up ? "up"
                                                                     : "move";
-            j = {{"action", "pointer"}, {"phase", phase}, {"pointer", a.pointer},
-                 {"x", a.x},           {"y", a.y}};
+            j = {{"action", "pointer"},
+                 {"phase", phase},
+                 {"pointer", a.pointer},
+                 {"x", a.x},
+                 {"y", a.y}};
         } else if (a.kind == K::Focus) {
             j = {{"action", "focus"}, {"focused", a.focused}};
         } else if (a.kind == K::Back) {
@@ -360,7 +365,8 @@ void SessionRecorder::OnInput(World& world) {
     for (const auto& [name, v] : axes) {
         auto before = m_last.axes.find(name);
         const float was = before == m_last.axes.end() ? 0.f : before->second;
-        if (v != was) WriteAction(frame, json{{"action", "axis"}, {"axis", name}, {"value", v}}.dump());
+        if (v != was)
+            WriteAction(frame, json{{"action", "axis"}, {"axis", name}, {"value", v}}.dump());
     }
     const std::set<int> keysNow(now.keys.begin(), now.keys.end()),
         keysBefore(m_last.keys.begin(), m_last.keys.end());

@@ -121,8 +121,10 @@ int RunReplayCommand(const std::vector<std::string>& args) {
                      ro.file.c_str(), last);
     if (ro.until > 0) {
         if (ro.until > last)
-            std::fprintf(stderr, "triform: replay: --until %ld is past the recording's last "
-                         "frame %ld\n", ro.until, last);
+            std::fprintf(stderr,
+                         "triform: replay: --until %ld is past the recording's last "
+                         "frame %ld\n",
+                         ro.until, last);
         else
             last = ro.until;
     }

@@ -49,9 +49,8 @@ void OnCrash(int sig) {
 
 std::string AttachText(const std::string& what, const std::string& recording,
                        const std::string& log) {
-    return "triform: " + what + ". To report it, attach these two files:\n  " + recording +
-           "\n  " + (log.empty() ? std::string("(no log file: run with --log FILE)") : log) +
-           "\n";
+    return "triform: " + what + ". To report it, attach these two files:\n  " + recording + "\n  " +
+           (log.empty() ? std::string("(no log file: run with --log FILE)") : log) + "\n";
 }
 
 std::string NewSessionName(const std::string& dir) {
@@ -92,8 +91,8 @@ bool StartSessionRecording(World& world, GameWorld& game, const Options& o, bool
         std::string why;
         if (!DataFolder::EnsureDirectory(dir, &why)) {
             // The game still runs; only its recording is missing.
-            std::fprintf(stderr, "triform: cannot record this session in '%s': %s\n",
-                         dir.c_str(), why.c_str());
+            std::fprintf(stderr, "triform: cannot record this session in '%s': %s\n", dir.c_str(),
+                         why.c_str());
             return true;
         }
         // Room for this one among the kept: the oldest go, with their logs and reports.

@@ -102,7 +102,7 @@ int RunWindowed(const Options& o, const AfterFrame& afterFrame, const WindowedRe
             }
         }
 
-        const long frames = replay  ? long(replay->frameTimes.size())
+        const long frames = replay          ? long(replay->frameTimes.size())
                             : o.frames >= 0 ? o.frames
                             : capture       ? 60
                                             : -1;

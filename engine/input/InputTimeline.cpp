@@ -49,8 +49,10 @@ int ParseKey(const json& k, const std::string& where) {
 // The fields each action takes besides "frame" / "time" and "action"; null for an unknown action.
 const std::vector<std::string>* FieldsOf(const std::string& act) {
     static const std::map<std::string, std::vector<std::string>> fields = {
-        {"axis", {"axis", "value"}}, {"press", {"key", "button"}},
-        {"hold", {"key", "button"}}, {"release", {"key", "button"}},
+        {"axis", {"axis", "value"}},
+        {"press", {"key", "button"}},
+        {"hold", {"key", "button"}},
+        {"release", {"key", "button"}},
         {"tap", {"path"}},
         {"pointer", {"phase", "pointer", "x", "y", "on"}},
         {"focus", {"focused"}},

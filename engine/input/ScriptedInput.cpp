@@ -58,9 +58,9 @@ void ScriptedInput::Schedule(const InputAction& action) {
 void ScriptedInput::Enqueue(size_t index) {
     const auto& acts = m_timeline.actions;
     if (acts[index].windowEvent()) {
-        auto at = std::upper_bound(
-            m_window.begin() + long(m_windowCursor), m_window.end(), index,
-            [&](size_t a, size_t b) { return acts[a].frame < acts[b].frame; });
+        auto at =
+            std::upper_bound(m_window.begin() + long(m_windowCursor), m_window.end(), index,
+                             [&](size_t a, size_t b) { return acts[a].frame < acts[b].frame; });
         m_window.insert(at, index);
     } else if (acts[index].frame >= 0) {
         auto at =

@@ -26,9 +26,19 @@ struct InputAction {
     // recorded session (its frame times, when its background loads were ready, its last frame):
     // the run that plays the recording reads them, the controls ignore them.
     enum class Kind {
-        Axis, Press, Hold, Release, Tap,
-        Pointer, Focus, Back, Screen, Gamepad,
-        Step, Ready, End
+        Axis,
+        Press,
+        Hold,
+        Release,
+        Tap,
+        Pointer,
+        Focus,
+        Back,
+        Screen,
+        Gamepad,
+        Step,
+        Ready,
+        End
     };
     enum class Phase { Down, Move, Up };
     Kind kind = Kind::Axis;
@@ -43,7 +53,7 @@ struct InputAction {
     Phase phase = Phase::Down;
     float x = 0, y = 0;
     int width = 0, height = 0;  // Screen: pixels
-    bool focused = false;  // Focus: whether the window has the focus now
+    bool focused = false;       // Focus: whether the window has the focus now
 
     // Handed to the window handler before a frame, not sampled with the controls.
     bool windowEvent() const {
@@ -72,8 +82,8 @@ public:
     using TapHandler = std::function<bool(const std::string& path)>;
     void SetTapHandler(TapHandler handler) { m_tapHandler = std::move(handler); }
     const TapHandler& tapHandler() const { return m_tapHandler; }
-    // Receives the timeline's window events (pointer, focus, back, screen) before the frame they name.
-    // Without one they are dropped with a warning.
+    // Receives the timeline's window events (pointer, focus, back, screen) before the frame they
+    // name. Without one they are dropped with a warning.
     using WindowHandler = std::function<void(const InputAction& action)>;
     void SetWindowHandler(WindowHandler handler) { m_windowHandler = std::move(handler); }
 

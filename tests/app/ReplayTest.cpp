@@ -113,7 +113,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     int PlayBack(const std::vector<std::string>& args, const fs::path& out,
-               std::optional<int> cpu = {}) {
+                 std::optional<int> cpu = {}) {
         GameRun run;
         run.args = {"replay"};
         run.args.insert(run.args.end(), args.begin(), args.end());
@@ -133,9 +133,9 @@ protected:
         tf::PlayerPrefs::SetInt("Tutorial", 1);
         tf::Screen::SetSize(1280, 720);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-        const int pad = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
-                                                  SDL_CONTROLLER_AXIS_MAX,
-                                                  SDL_CONTROLLER_BUTTON_MAX, 0);
+        const int pad =
+            SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                      SDL_CONTROLLER_BUTTON_MAX, 0);
         ASSERT_GE(pad, 0) << SDL_GetError();
         SDL_Joystick* stick = SDL_JoystickOpen(pad);
         ASSERT_NE(stick, nullptr) << SDL_GetError();
@@ -152,8 +152,7 @@ protected:
             tf::app::GameWorld game = tf::app::AssembleGameWorld(world, o, std::move(out));
             ASSERT_TRUE(tf::Log::SetFile(log.string()));
             std::string error;
-            ASSERT_TRUE(tf::app::StartSessionRecording(world, game, o, false, {}, &error))
-                << error;
+            ASSERT_TRUE(tf::app::StartSessionRecording(world, game, o, false, {}, &error)) << error;
             ASSERT_TRUE(tf::app::LoadFirstScene(world, o, &error)) << error;
             tf::app::SessionRecorder* rec = tf::app::CurrentSessionRecorder();
             FakeWindow w;
@@ -195,11 +194,11 @@ protected:
                     auto* joystick = FindPath(world, "CanvasHUD")
                                          ->GetComponentInChildren<tf::VirtualJoystick>(false);
                     ASSERT_NE(joystick, nullptr);
-                    const tf::Vector2 c =
-                        CenterOf(joystick->gameObject());
+                    const tf::Vector2 c = CenterOf(joystick->gameObject());
                     if (f == 350) w.Finger(SDL_FINGERDOWN, c);
                     if (f > 350 && f < 419)
-                        w.Finger(SDL_FINGERMOTION, c + tf::Vector2(float(f - 350), -float(f - 350)));
+                        w.Finger(SDL_FINGERMOTION,
+                                 c + tf::Vector2(float(f - 350), -float(f - 350)));
                     if (f == 419) w.Finger(SDL_FINGERUP, c + tf::Vector2(69, -69));
                 }
                 if (f == 500) w.Focus(false);
@@ -231,10 +230,11 @@ TEST_F(ReplayTest, WindowedSessionReplaysWithTheSameLogFrameForFrame) {
     // Every window source reached the recording.
     const std::string text = Text(rec);
     for (const char* what :
-         {R"("action":"pointer","phase":"down","pointer":-1)", R"("action":"pointer","phase":"move","pointer":3)",
-          R"("action":"focus","focused":false)", R"("action":"gamepad")", R"("action":"hold","key":119)",
-          R"("action":"hold","key":107)", R"("action":"axis","axis":"Vertical")",
-          R"("action":"step","dt":0.03333)", R"("action":"end")"})
+         {R"("action":"pointer","phase":"down","pointer":-1)",
+          R"("action":"pointer","phase":"move","pointer":3)", R"("action":"focus","focused":false)",
+          R"("action":"gamepad")", R"("action":"hold","key":119)", R"("action":"hold","key":107)",
+          R"("action":"axis","axis":"Vertical")", R"("action":"step","dt":0.03333)",
+          R"("action":"end")"})
         EXPECT_NE(text.find(what), std::string::npos) << what;
     const auto recorded = Lines(log);
     for (const char* line : {"onPause", "onResume", "gamepad connected: "}) {
@@ -244,7 +244,8 @@ TEST_F(ReplayTest, WindowedSessionReplaysWithTheSameLogFrameForFrame) {
     }
 
     const fs::path replayLog = dir / "replay.log";
-    ASSERT_EQ(PlayBack({rec.string(), "--headless", "--log", replayLog.string()}, dir / "out.txt"), 0)
+    ASSERT_EQ(PlayBack({rec.string(), "--headless", "--log", replayLog.string()}, dir / "out.txt"),
+              0)
         << Text(dir / "out.txt");
     EXPECT_EQ(Lines(replayLog), recorded);
 
@@ -259,7 +260,7 @@ TEST_F(ReplayTest, WindowedSessionReplaysWithTheSameLogFrameForFrame) {
     ASSERT_LT(cut->lastFrame, 1000);
     const fs::path cutLog = dir / "cut.log";
     ASSERT_EQ(PlayBack({(dir / "cut.json").string(), "--headless", "--log", cutLog.string()},
-                     dir / "cut-out.txt"),
+                       dir / "cut-out.txt"),
               0);
     EXPECT_NE(Text(dir / "cut-out.txt").find("cut short"), std::string::npos);
     std::vector<std::string> upToCut;
@@ -271,8 +272,8 @@ TEST_F(ReplayTest, WindowedSessionReplaysWithTheSameLogFrameForFrame) {
 TEST_F(ReplayTest, AnotherVersionIsRefusedBeforeItStarts) {
     const fs::path rec = dir / "r.json";
     GameRun record;
-    record.args = {"--headless", "--frames", "30", "--data-dir", (dir / "data").string(),
-                   "--record", rec.string()};
+    record.args = {"--headless", "--frames",  "30", "--data-dir", (dir / "data").string(),
+                   "--record",   rec.string()};
     record.output = dir / "rec-out.txt";
     ASSERT_EQ(RunGame(record), 0) << Text(record.output);
     std::string text = Text(rec);
@@ -283,7 +284,7 @@ TEST_F(ReplayTest, AnotherVersionIsRefusedBeforeItStarts) {
     { std::ofstream(dir / "other.json") << text; }
     const fs::path log = dir / "never.log";
     EXPECT_EQ(PlayBack({(dir / "other.json").string(), "--headless", "--log", log.string()},
-                     dir / "out.txt"),
+                       dir / "out.txt"),
               1);
     const std::string said = Text(dir / "out.txt");
     EXPECT_NE(said.find("was recorded by version 0123456789ab, and this is version " + ours),
@@ -296,8 +297,16 @@ TEST_F(ReplayTest, OneLoadedProcessorReplaysAsAnIdleMachine) {
     // From the menu to the level's background load, recorded on an idle machine.
     const fs::path rec = dir / "r.json", recLog = dir / "r.log";
     GameRun record;
-    record.args = {"--headless", "--frames", "400", "--data-dir", (dir / "data").string(),
-                   "--input", TRIFORM_MENU_TO_PAUSE, "--record", rec.string(), "--log",
+    record.args = {"--headless",
+                   "--frames",
+                   "400",
+                   "--data-dir",
+                   (dir / "data").string(),
+                   "--input",
+                   TRIFORM_MENU_TO_PAUSE,
+                   "--record",
+                   rec.string(),
+                   "--log",
                    recLog.string()};
     record.output = dir / "rec-out.txt";
     ASSERT_EQ(RunGame(record), 0) << Text(record.output);
@@ -313,7 +322,8 @@ TEST_F(ReplayTest, OneLoadedProcessorReplaysAsAnIdleMachine) {
         }
     }
     ASSERT_GT(busy, 0);
-    const int rc = PlayBack({rec.string(), "--headless", "--log", loaded.string()}, dir / "o2.txt", 0);
+    const int rc =
+        PlayBack({rec.string(), "--headless", "--log", loaded.string()}, dir / "o2.txt", 0);
     kill(busy, SIGKILL);
     waitpid(busy, nullptr, 0);
     ASSERT_EQ(rc, 0) << Text(dir / "o2.txt");
