@@ -54,7 +54,7 @@ const std::vector<std::string>* FieldsOf(const std::string& act) {
         {"hold", {"key", "button"}},
         {"release", {"key", "button"}},
         {"tap", {"path"}},
-        {"pointer", {"phase", "pointer", "x", "y", "on"}},
+        {"pointer", {"phase", "pointer", "x", "y"}},
         {"focus", {"focused"}},
         {"back", {}},
         {"screen", {"width", "height"}},
@@ -140,7 +140,6 @@ InputAction ParseAction(const json& e, const std::string& where) {
             Fail(where, "'pointer' needs a 'pointer' id: -1 (the mouse) or a finger number >= 0");
         if (!e.contains("x") || !e["x"].is_number() || !e.contains("y") || !e["y"].is_number())
             Fail(where, "'pointer' needs numeric 'x' and 'y' (screen pixels)");
-        if (e.contains("on") && !e["on"].is_string()) Fail(where, "'on' must be an object path");
         a.pointer = int(e["pointer"].get<int64_t>());
         a.x = e["x"].get<float>();
         a.y = e["y"].get<float>();
