@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/GameSetup.h"
+#include "app/SessionFiles.h"
 #include "app/WindowedRun.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -86,6 +87,10 @@ int RunAutoplay(const Options& o) {
         World world;
         world.SetLockstep(true);
         GameWorld game = AssembleGameWorld(world, o);
+        if (!StartSessionRecording(world, game, o, false, {}, &error)) {
+            std::fprintf(stderr, "triform: %s\n", error.c_str());
+            return 1;
+        }
         if (!LoadFirstScene(world, o, &error)) {
             std::fprintf(stderr, "triform: %s\n", error.c_str());
             return 1;
@@ -95,6 +100,7 @@ int RunAutoplay(const Options& o) {
             world.Step(kHeadlessStep);
             bot->Tick(kHeadlessStep);
         }
+        FinishSessionRecording(world);
         outcome = Take(*bot);
         bot.reset();
     }

@@ -34,6 +34,7 @@ std::string CheckCombination(const Options& o) {
             {!o.inputFile.empty(), "--input"},
             {o.demo, "--demo"},
             {!o.autoplay.empty(), "--autoplay"},
+            {!o.recordFile.empty(), "--record"},
         };
         for (const auto& [given, flag] : runFlags)
             if (given)
@@ -47,6 +48,8 @@ std::string CheckCombination(const Options& o) {
     if (!o.autoplay.empty() && (o.demo || !o.scene.empty() || !o.inputFile.empty()))
         return "--autoplay starts at the main menu and plays by itself; --demo, --scene and "
                "--input do not apply to it";
+    if (!o.recordFile.empty() && o.demo)
+        return "--record does not apply to --demo (the demo reads no input)";
     if (!o.screenshot.empty() && o.headless)
         return "--screenshot needs a rendered frame and --headless renders none: run without "
                "--headless (without a display, scripts/screenshot renders offscreen)";
@@ -59,6 +62,8 @@ std::string CheckCombination(const Options& o) {
 std::string HelpText() {
     return R"(Usage: triform [options]
        triform prefs list|get KEY|set KEY VALUE --type int|float|text [--data-dir DIR]
+       triform replay FILE [--headless] [--until FRAME] [--screenshot OUT] [--log FILE]
+                      [--content DIR]
 
 Options:
   --help                 show this text and exit
@@ -84,6 +89,14 @@ Options:
                          from the main menu of --data-dir (a fresh folder without it) to its
                          result, then prints one line: AUTOPLAY {"mode":...,"outcome":...}
                          (outcome won, lost, survived, locked, or timeout when --frames ends it)
+  --record FILE          record the session (input, frame times, seed, saved values) to FILE,
+                         for `triform replay FILE`; the windowed game records every session
+                         into DATA/replays/ unless the setting recordSessions is false
+
+Replay: plays a recording frame for frame from a fresh data folder holding its saved values,
+in a window (--headless: none; with --screenshot the last frame is rendered offscreen and
+written as PNG); --until FRAME stops after that frame. A recording plays only on the version
+that made it.
 
 Exit codes: 0 normal, 1 runtime error, 2 bad command line.
 )";
@@ -152,12 +165,61 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         } else if (a == "--autoplay") {
             if (!value("--autoplay", o.autoplay)) return r;
             if (!game::autoplay::ParseAutoplayTarget(o.autoplay, &r.error)) return r;
+            // --- recording
+        } else if (a == "--record") {
+            if (!value("--record", o.recordFile)) return r;
+            if (o.recordFile.empty()) {
+                r.error = "--record needs a file name";
+                return r;
+            }
         } else {
             r.error = "unknown option '" + a + "' (see --help)";
             return r;
         }
     }
     r.error = CheckCombination(o);
+    return r;
+}
+
+ReplayParse ParseReplayCommandLine(const std::vector<std::string>& args) {
+    ReplayParse r;
+    ReplayOptions& o = r.options;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) {
+                r.error = "replay: " + a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--until") {
+            if (!value(v)) return r;
+            if (!ParseLong(v, o.until) || o.until < 1) {
+                r.error = "replay: --until takes a frame number >= 1, got '" + v + "'";
+                return r;
+            }
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return r;
+        } else if (a == "--log") {
+            if (!value(o.logFile)) return r;
+        } else if (a == "--content") {
+            if (!value(o.contentDir)) return r;
+        } else if (!a.empty() && a[0] == '-') {
+            r.error = "replay: unknown option '" + a + "' (see --help)";
+            return r;
+        } else if (o.file.empty()) {
+            o.file = a;
+        } else {
+            r.error = "replay: one recording at a time ('" + o.file + "', then '" + a + "')";
+            return r;
+        }
+    }
+    if (o.file.empty()) r.error = "replay: which recording? triform replay FILE";
     return r;
 }
 

@@ -7,6 +7,9 @@
 
 namespace tf::app {
 
+// The seed of a run that names none.
+constexpr unsigned long long kDefaultSeed = 0x5EEDull;
+
 struct Options {
     bool headless = false;
     bool help = false;
@@ -23,7 +26,27 @@ struct Options {
     bool demo = false;                    // the runtime's demo scene instead of the game
     std::string autoplay;                 // MODE:LEVEL for the bot to play; empty: a player plays
     std::vector<std::string> subcommand;  // e.g. {"prefs", "list"}
+
+    // --- recording and replays
+    std::string recordFile;  // --record FILE: write this run's session there
 };
+
+// triform replay FILE [--headless] [--until FRAME] [--screenshot OUT] [--log FILE]
+// [--content DIR]
+struct ReplayOptions {
+    std::string file;
+    bool headless = false;
+    long until = -1;  // last frame to play; -1: the recording's last
+    std::string screenshot;
+    std::string logFile;
+    std::string contentDir;
+};
+struct ReplayParse {
+    ReplayOptions options;
+    std::string error;
+};
+// `args` are the subcommand's words, "replay" first.
+ReplayParse ParseReplayCommandLine(const std::vector<std::string>& args);
 
 struct ParseResult {
     Options options;

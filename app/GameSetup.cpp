@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/Services.h"
+#include "app/WindowEvents.h"
 #include "engine/anim/AnimReflect.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioReflect.h"
@@ -82,12 +83,14 @@ GameWorld AssembleGameWorld(World& world, const Options& o, WorldOutputs outputs
     StartLocalization(o);
     world.SetLockstep(outputs.lockstep);
     // The order below is the order of the list beside World::Step; keep the two together.
-    world.AddSystem<HttpSystem>(HttpClientOptions{Settings::Current().allowCleartextHttp});
+    HttpSystem& http =
+        world.AddSystem<HttpSystem>(HttpClientOptions{Settings::Current().allowCleartextHttp});
     AnalyticsSystem::Install(world, AnalyticsOptions());
     RenderSystem& render = world.AddSystem<RenderSystem>(std::move(outputs.renderer));
     EventSystem& events = EventSystem::Install(world);
     InputSystem& input = InputSystem::Install(world);
     ConnectScriptedTaps(world);
+    ConnectScriptedWindow(world);
     PhysicsWorld::Of(world);
     NavAgentSystem::Of(world);
     AnimationSystem::Install(world);
@@ -96,7 +99,7 @@ GameWorld AssembleGameWorld(World& world, const Options& o, WorldOutputs outputs
         SceneManager::Install(world, scenes ? std::move(scenes) : ContentRoot::Get());
     AdSandbox::Of(world, AdSandboxSettings::From(Settings::Current().ads));
     AdInspectorOverlay::Install(world, Settings::Current().ads.inspector);
-    return GameWorld{render, events, input, sceneManager};
+    return GameWorld{render, events, input, sceneManager, &http};
 }
 
 bool LoadFirstScene(World& world, const Options& o, std::string* error) {

@@ -17,6 +17,7 @@ class EventSystem;
 class InputSystem;
 class ScriptedInput;
 class SceneManager;
+class HttpSystem;
 class ContentSource;
 }  // namespace tf
 
@@ -44,6 +45,7 @@ struct GameWorld {
     EventSystem& events;
     InputSystem& input;
     SceneManager& scenes;
+    HttpSystem* http = nullptr;
     ScriptedInput& scripted();
 };
 

@@ -9,7 +9,10 @@
 
 #include "app/DemoScene.h"
 #include "app/GameSetup.h"
+#include "app/Recording.h"
 #include "app/Services.h"
+#include "app/SessionFiles.h"
+#include "app/WindowEvents.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
@@ -29,53 +32,13 @@ namespace {
 constexpr double kFrameCap = 120.0;  // frames per second when vsync does not hold us back
 constexpr float kScreenshotStep = 1.0f / 60.0f;  // screenshots step fixed time: repeatable pictures
 
-// Mouse and fingers into the UI's pointer queue, in drawable pixels.
-void ForwardPointer(const SDL_Event& e, Window& window, EventSystem& events) {
-    int ww = 1, wh = 1, dw = 1, dh = 1;
-    SDL_GetWindowSize(static_cast<SDL_Window*>(window.sdlWindow()), &ww, &wh);
-    window.GetDrawableSize(dw, dh);
-    const float sx = float(dw) / float(ww > 0 ? ww : 1), sy = float(dh) / float(wh > 0 ? wh : 1);
-    switch (e.type) {
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
-            events.PointerDown(EventSystem::kMousePointer,
-                               {float(e.button.x) * sx, float(e.button.y) * sy});
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
-            events.PointerUp(EventSystem::kMousePointer,
-                             {float(e.button.x) * sx, float(e.button.y) * sy});
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-            events.PointerMove(EventSystem::kMousePointer,
-                               {float(e.motion.x) * sx, float(e.motion.y) * sy});
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP:
-        case SDL_FINGERMOTION: {
-            const int id = int(e.tfinger.fingerId & 0x7fffffff);
-            const Vector2 p(e.tfinger.x * float(dw), e.tfinger.y * float(dh));
-            if (e.type == SDL_FINGERDOWN)
-                events.PointerDown(id, p);
-            else if (e.type == SDL_FINGERUP)
-                events.PointerUp(id, p);
-            else
-                events.PointerMove(id, p);
-            break;
-        }
-        default:
-            break;
-    }
-}
-
 }  // namespace
 
-int RunWindowed(const Options& o, const AfterFrame& afterFrame) {
+int RunWindowed(const Options& o, const AfterFrame& afterFrame, const WindowedReplay* replay) {
     std::string error;
     WindowOptions wo;
-    wo.width = Settings::Current().windowWidth;
-    wo.height = Settings::Current().windowHeight;
+    wo.width = replay ? replay->width : Settings::Current().windowWidth;
+    wo.height = replay ? replay->height : Settings::Current().windowHeight;
     auto window = Window::Create(wo, &error);
     if (!window) {
         std::fprintf(stderr,
@@ -88,14 +51,20 @@ int RunWindowed(const Options& o, const AfterFrame& afterFrame) {
         std::fprintf(stderr, "triform: renderer: %s\n", error.c_str());
         return 1;
     }
-    Log::Info("renderer: ", window->glDescription());
+    // About the machine, not the session: on the console (and in a recording's header).
+    std::fprintf(stderr, "[info] renderer: %s\n", window->glDescription().c_str());
     int exitCode = 0;
     {
         World world;
         const bool capture = !o.screenshot.empty();
         int dw = 0, dh = 0;
         window->GetDrawableSize(dw, dh);
-        Screen::SetSize(dw, dh);
+        // A replay lays its UI out on the recorded screen, whatever the window got.
+        if (replay)
+            Screen::SetSize(replay->width, replay->height);
+        else
+            Screen::SetSize(dw, dh);
+        SessionRecorder* recorder = nullptr;
         RenderSystem* render = nullptr;
         EventSystem* events = nullptr;
         InputSystem* input = nullptr;
@@ -112,55 +81,67 @@ int RunWindowed(const Options& o, const AfterFrame& afterFrame) {
             out.audioDevice = true;
             // Screenshots step a fixed time, so their loads finish at a fixed frame too; the
             // game itself loads in the background while the loading screen plays.
-            out.lockstep = capture;
+            out.lockstep = capture && !replay;
             game.emplace(AssembleGameWorld(world, o, std::move(out)));
             render = &game->render;
             events = &game->events;
             input = &game->input;
+            if (replay) {
+                replay->prepare(*game);
+            } else {
+                if (!StartSessionRecording(world, *game, o, true, window->glDescription(),
+                                           &error)) {
+                    std::fprintf(stderr, "triform: %s\n", error.c_str());
+                    return 1;
+                }
+                recorder = CurrentSessionRecorder();
+            }
             if (!LoadFirstScene(world, o, &error)) {
                 std::fprintf(stderr, "triform: %s\n", error.c_str());
                 return 1;
             }
         }
 
-        const long frames = o.frames >= 0 ? o.frames : (capture ? 60 : -1);
+        const long frames = replay          ? long(replay->frameTimes.size())
+                            : o.frames >= 0 ? o.frames
+                            : capture       ? 60
+                                            : -1;
         auto last = std::chrono::steady_clock::now();
         bool running = true;
+        WindowDispatch dispatch;
+        dispatch.events = events;
+        dispatch.input = input;
+        dispatch.toGame = !replay;
+        if (recorder)
+            dispatch.record = [recorder](const InputAction& a) { recorder->RecordWindowEvent(a); };
         for (long f = 0; running && (frames < 0 || f < frames) && !world.quitRequested(); ++f) {
+            int ww = 1, wh = 1;
+            SDL_GetWindowSize(static_cast<SDL_Window*>(window->sdlWindow()), &ww, &wh);
+            window->GetDrawableSize(dw, dh);
+            dispatch.scaleX = float(dw) / float(ww > 0 ? ww : 1);
+            dispatch.scaleY = float(dh) / float(wh > 0 ? wh : 1);
+            dispatch.drawableWidth = dw;
+            dispatch.drawableHeight = dh;
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_QUIT) {
-                    running = false;
-                } else if (e.type == SDL_WINDOWEVENT) {
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                        PlayerPrefs::Sync();  // going to the background is a sync point
-                        AppEvents::onFocusChanged.Raise(false);
-                        AppEvents::onPauseRequested.Raise(PauseReason::FocusLost);
-                    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                        AppEvents::onFocusChanged.Raise(true);
-                    }
-                } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat &&
-                           e.key.keysym.sym != SDLK_F11 && e.key.keysym.sym != SDLK_AC_BACK) {
-                    // Escape too: the input system turns it into the pause request, so a
-                    // player's key and a timeline's "escape" take the same path.
-                    if (input)
-                        input->keyboard().OnKey(int(e.key.keysym.sym), e.type == SDL_KEYDOWN);
-                } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-                    if (e.key.keysym.sym == SDLK_F11)
+                switch (DispatchWindowEvent(e, dispatch)) {
+                    case WindowRequest::Quit:
+                        running = false;
+                        break;
+                    case WindowRequest::ToggleFullscreen:
                         window->SetFullscreen(!window->fullscreen());
-                    else if (e.key.keysym.sym == SDLK_AC_BACK)
-                        AppEvents::onPauseRequested.Raise(PauseReason::BackKey);
-                } else {
-                    ForwardPointer(e, *window, *events);
+                        break;
+                    case WindowRequest::None:
+                        break;
                 }
             }
             window->GetDrawableSize(dw, dh);
-            Screen::SetSize(dw, dh);
+            if (!replay) Screen::SetSize(dw, dh);
 
             auto now = std::chrono::steady_clock::now();
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
-            world.Step(capture ? kScreenshotStep : dt);
+            world.Step(replay ? replay->frameTimes[size_t(f)] : capture ? kScreenshotStep : dt);
             if (afterFrame && game && !afterFrame(*game)) running = false;
 
             if (capture && f + 1 == frames) {
@@ -173,13 +154,14 @@ int RunWindowed(const Options& o, const AfterFrame& afterFrame) {
                 }
             }
             window->SwapBuffers();
-            if (!capture) {
+            if (!capture || replay) {
                 // The cap holds when the driver ignores vsync (or it is off).
                 const auto budget = std::chrono::duration<double>(1.0 / kFrameCap);
                 const auto spent = std::chrono::steady_clock::now() - now;
                 if (spent < budget) std::this_thread::sleep_for(budget - spent);
             }
         }
+        if (recorder) FinishSessionRecording(world);
     }
     return exitCode;
 }

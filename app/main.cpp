@@ -7,7 +7,9 @@
 #include "app/CommandLine.h"
 #include "app/DemoScene.h"
 #include "app/GameSetup.h"
+#include "app/ReplayRun.h"
 #include "app/Services.h"
+#include "app/SessionFiles.h"
 #include "app/WindowedRun.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -36,13 +38,18 @@ int RunHeadless(const tf::app::Options& o) {
         std::printf("%s\n", tf::app::FormatSummary(tf::app::SummarizeDemo(world)).c_str());
         return 0;
     }
-    tf::app::AssembleGameWorld(world, o);  // null renderer, null audio device, lockstep
+    tf::app::GameWorld game = tf::app::AssembleGameWorld(world, o);  // null renderer and audio
     std::string error;
+    if (!tf::app::StartSessionRecording(world, game, o, false, {}, &error)) {
+        std::fprintf(stderr, "triform: %s\n", error.c_str());
+        return 1;
+    }
     if (!tf::app::LoadFirstScene(world, o, &error)) {
         std::fprintf(stderr, "triform: %s\n", error.c_str());
         return 1;
     }
     for (long f = 0; f < frames && !world.quitRequested(); ++f) world.Step(kHeadlessStep);
+    tf::app::FinishSessionRecording(world);
     const tf::Scene scene = tf::SceneManager::GetActiveScene();
     std::printf("headless: frames=%ld game_time=%.2fs scene=%s objects=%zu\n", world.frameCount(),
                 world.time(), scene.name.c_str(), world.objects().size());
@@ -62,6 +69,8 @@ int Run(int argc, char** argv) {
     }
     if (!o.subcommand.empty() && o.subcommand[0] == "prefs")
         return tf::RunPrefsCommand(o.subcommand);
+    if (!o.subcommand.empty() && o.subcommand[0] == "replay")
+        return tf::app::RunReplayCommand(o.subcommand);
     if (!o.subcommand.empty()) {
         std::fprintf(stderr, "triform: unknown command '%s' (see --help)\n",
                      o.subcommand[0].c_str());
@@ -77,7 +86,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "triform: %s\n", error.c_str());
         return 2;
     }
-    tf::Random::InitState(o.seed.value_or(0x5EEDull));
+    tf::Random::InitState(o.seed.value_or(tf::app::kDefaultSeed));
     if (!o.autoplay.empty() && !tf::app::PrepareAutoplayFolder(o, &error)) {
         std::fprintf(stderr, "triform: %s\n", error.c_str());
         return 1;
@@ -90,6 +99,7 @@ int Run(int argc, char** argv) {
     int rc = !o.autoplay.empty() ? tf::app::RunAutoplay(o)
              : o.headless        ? RunHeadless(o)
                                  : tf::app::RunWindowed(o);
+    if (rc == 1) tf::app::ReportSessionFailure("the run ended with an error");
     tf::app::StopProcessServices();
     tf::app::RemoveAutoplayFolder();
     return rc;
@@ -102,6 +112,7 @@ int main(int argc, char** argv) {
         return Run(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "triform: fatal: %s\n", e.what());
+        tf::app::ReportSessionFailure(std::string("fatal error: ") + e.what());
         return 1;
     }
 }

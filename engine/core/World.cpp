@@ -68,6 +68,7 @@ bool World::HasCurrent() {
 
 // ---------------------------------------------------------------------------------------------
 // The frame. Each call runs, in this order:
+//  0. systems' frame-start hook: what the window delivered between frames (scripted windows too)
 //  1. time: unscaled dt (headless: the fixed step given), deltaTime = min(dt, 0.333) * timeScale
 //  2. input systems sample their sources ("pressed this frame" lasts this frame only)
 //  3. the main-thread queue is drained, then pending Start calls run
@@ -108,6 +109,8 @@ bool World::HasCurrent() {
 // ---------------------------------------------------------------------------------------------
 void World::Step(float unscaledDt) {
     g_current = this;
+    // 0
+    for (auto& s : m_systems) s->OnFrameStart(*this);
     // 1
     ++m_frameCount;
     if (unscaledDt < 0) unscaledDt = 0;

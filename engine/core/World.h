@@ -30,6 +30,9 @@ struct CopyPools;
 class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
+    // Before step 1, while frameCount() still names the previous frame: where the window's own
+    // events (focus, pointer, back key) land between two frames.
+    virtual void OnFrameStart(World&) {}
     virtual void OnInput(World&) {}                  // step 2
     virtual void OnFixedStep(World&, float dt) {}    // step 4, after FixedUpdate on all
     virtual void OnAfterUpdate(World&, float dt) {}  // step 5, after Update on all

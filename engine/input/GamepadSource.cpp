@@ -20,6 +20,10 @@ float Stick(SDL_GameController* c, SDL_GameControllerAxis axis, float deadZone) 
 
 }  // namespace
 
+void LogGamepadConnected(const std::string& name) {
+    Log::Info("gamepad connected: ", name);
+}
+
 GamepadSource::~GamepadSource() {
     if (m_controller && SDL_WasInit(SDL_INIT_GAMECONTROLLER))
         SDL_GameControllerClose(static_cast<SDL_GameController*>(m_controller));
@@ -41,8 +45,9 @@ void GamepadSource::Sample(const InputClock&, InputFrame& out) {
             if (SDL_IsGameController(i)) c = SDL_GameControllerOpen(i);
         if (!c) return;
         m_controller = c;
-        Log::Info("gamepad connected: ",
-                  SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?");
+        const std::string name = SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?";
+        LogGamepadConnected(name);
+        if (onConnected) onConnected(name);
     }
     auto axis = [&](const char* name, float v) {
         if (v != 0) out.SetAxis(name, v);

@@ -6,9 +6,15 @@
 // emulate U / I.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "engine/input/InputFrame.h"
 
 namespace tf {
+
+// The log line of a controller connecting, from the device or from a recording of one.
+void LogGamepadConnected(const std::string& name);
 
 class GamepadSource final : public InputSource {
 public:
@@ -19,6 +25,8 @@ public:
 
     float deadZone = 0.2f;
     bool connected() const { return m_controller != nullptr; }
+    // Told the name of each controller that connects (a session recorder).
+    std::function<void(const std::string& name)> onConnected;
     void Sample(const InputClock& clock, InputFrame& out) override;
 
 private:

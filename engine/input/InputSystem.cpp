@@ -31,6 +31,10 @@ InputSystem& InputSystem::Of(World& world) {
     return *s;
 }
 
+void InputSystem::OnFrameStart(World& world) {
+    m_scripted.BeginFrame(world.frameCount() + 1);
+}
+
 void InputSystem::OnInput(World& world) {
     SampleNow({world.frameCount(), world.time()});
 }

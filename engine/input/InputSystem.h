@@ -32,6 +32,7 @@ public:
     // it has none).
     static InputSystem& Of(World& world);
 
+    void OnFrameStart(World& world) override;
     void OnInput(World& world) override;
     // Samples now (for code that drives input outside a world frame).
     void SampleNow(const InputClock& clock);

@@ -49,9 +49,20 @@ int ParseKey(const json& k, const std::string& where) {
 // The fields each action takes besides "frame" / "time" and "action"; null for an unknown action.
 const std::vector<std::string>* FieldsOf(const std::string& act) {
     static const std::map<std::string, std::vector<std::string>> fields = {
-        {"axis", {"axis", "value"}}, {"press", {"key", "button"}},
-        {"hold", {"key", "button"}}, {"release", {"key", "button"}},
+        {"axis", {"axis", "value"}},
+        {"press", {"key", "button"}},
+        {"hold", {"key", "button"}},
+        {"release", {"key", "button"}},
         {"tap", {"path"}},
+        {"pointer", {"phase", "pointer", "x", "y"}},
+        {"focus", {"focused"}},
+        {"back", {}},
+        {"screen", {"width", "height"}},
+        {"gamepad", {"name"}},
+        {"step", {"dt"}},
+        {"ready", {}},
+        {"http", {"count"}},
+        {"end", {}},
     };
     auto it = fields.find(act);
     return it == fields.end() ? nullptr : &it->second;
@@ -114,9 +125,68 @@ InputAction ParseAction(const json& e, const std::string& where) {
         if (!e.contains("path") || !e["path"].is_string() || e["path"].get<std::string>().empty())
             Fail(where, "'tap' action needs an object 'path'");
         a.name = e["path"].get<std::string>();
+    } else if (act == "pointer") {
+        a.kind = K::Pointer;
+        const std::string phase = e.value("phase", std::string());
+        if (phase == "down")
+            a.phase = InputAction::Phase::Down;
+        else if (phase == "move")
+            a.phase = InputAction::Phase::Move;
+        else if (phase == "up")
+            a.phase = InputAction::Phase::Up;
+        else
+            Fail(where, "'pointer' needs a 'phase': down, move or up");
+        if (!e.contains("pointer") || !e["pointer"].is_number_integer() ||
+            e["pointer"].get<int64_t>() < -1 || e["pointer"].get<int64_t>() > 0x7fffffff)
+            Fail(where, "'pointer' needs a 'pointer' id: -1 (the mouse) or a finger number >= 0");
+        if (!e.contains("x") || !e["x"].is_number() || !e.contains("y") || !e["y"].is_number())
+            Fail(where, "'pointer' needs numeric 'x' and 'y' (screen pixels)");
+        a.pointer = int(e["pointer"].get<int64_t>());
+        a.x = e["x"].get<float>();
+        a.y = e["y"].get<float>();
+    } else if (act == "focus") {
+        a.kind = K::Focus;
+        if (!e.contains("focused") || !e["focused"].is_boolean())
+            Fail(where, "'focus' needs 'focused': true or false");
+        a.focused = e["focused"].get<bool>();
+    } else if (act == "back") {
+        a.kind = K::Back;
+    } else if (act == "screen") {
+        a.kind = K::Screen;
+        for (const char* f : {"width", "height"})
+            if (!e.contains(f) || !e[f].is_number_integer() || e[f].get<int64_t>() < 1 ||
+                e[f].get<int64_t>() > 65535)
+                Fail(where, std::string("'screen' needs '") + f + "' in pixels (1..65535)");
+        a.width = int(e["width"].get<int64_t>());
+        a.height = int(e["height"].get<int64_t>());
+    } else if (act == "gamepad") {
+        a.kind = K::Gamepad;
+        if (!e.contains("name") || !e["name"].is_string())
+            Fail(where, "'gamepad' needs the controller's 'name'");
+        a.name = e["name"].get<std::string>();
+    } else if (act == "step") {
+        a.kind = K::Step;
+        if (!e.contains("dt") || !e["dt"].is_number() || e["dt"].get<double>() < 0 ||
+            e["dt"].get<double>() > 3600)
+            Fail(where, "'step' needs 'dt': the frame's duration in seconds (0..3600)");
+        a.value = e["dt"].get<float>();
+    } else if (act == "ready") {
+        a.kind = K::Ready;
+    } else if (act == "http") {
+        a.kind = K::Http;
+        if (!e.contains("count") || !e["count"].is_number_integer() || e["count"].get<int>() < 1 ||
+            e["count"].get<int>() > 1000)
+            Fail(where, "'http' needs 'count': how many transfers ended in the frame (1..1000)");
+        a.key = e["count"].get<int>();
+    } else if (act == "end") {
+        a.kind = K::End;
     } else {
-        Fail(where, "unknown action '" + act + "' (axis, press, hold, release, tap)");
+        Fail(where, "unknown action '" + act +
+                        "' (axis, press, hold, release, tap, pointer, focus, back, screen, "
+                        "gamepad, step, ready, http, end)");
     }
+    if (a.frame < 0 && (a.windowEvent() || a.runEvent()))
+        Fail(where, "'" + act + "' is placed at a 'frame', not a 'time'");
     return a;
 }
 
@@ -128,6 +198,11 @@ std::optional<InputTimeline> InputTimeline::Parse(const std::string& text,
         json doc = json::parse(text);
         if (!doc.is_object() || !doc.contains("actions") || !doc["actions"].is_array())
             Fail(origin, "expected an object with an 'actions' array");
+        // A recorded session also carries its "recording" header, which the run that plays it
+        // reads; anything else beside the actions is a mistake.
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "actions" && it.key() != "recording")
+                Fail(origin, "unknown field '" + it.key() + "' (actions, recording)");
         InputTimeline t;
         const json& list = doc["actions"];
         for (size_t i = 0; i < list.size(); ++i)

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/input/GamepadSource.h"
 #include "engine/input/OnScreenControls.h"
 
 namespace tf {
@@ -31,16 +32,19 @@ void ScriptedInput::SetTimeline(InputTimeline timeline) {
     m_timeline = std::move(timeline);
     m_byFrame.clear();
     m_byTime.clear();
+    m_window.clear();
     const auto& acts = m_timeline.actions;
     for (size_t i = 0; i < acts.size(); ++i)
-        (acts[i].frame >= 0 ? m_byFrame : m_byTime).push_back(i);
+        (acts[i].windowEvent() ? m_window : acts[i].frame >= 0 ? m_byFrame : m_byTime).push_back(i);
+    std::stable_sort(m_window.begin(), m_window.end(),
+                     [&](size_t a, size_t b) { return acts[a].frame < acts[b].frame; });
     std::stable_sort(m_byFrame.begin(), m_byFrame.end(),
                      [&](size_t a, size_t b) { return acts[a].frame < acts[b].frame; });
     std::stable_sort(m_byTime.begin(), m_byTime.end(),
                      [&](size_t a, size_t b) { return DueTime(acts[a]) < DueTime(acts[b]); });
-    m_frameCursor = m_timeCursor = 0;
+    m_frameCursor = m_timeCursor = m_windowCursor = 0;
     m_applied = 0;
-    m_started = false;
+    m_started = m_timeStarted = false;
     m_frame = 0;
     m_time = 0;
 }
@@ -53,7 +57,12 @@ void ScriptedInput::Schedule(const InputAction& action) {
 // Inserts a newly added action after every pending one due no later (its index is the highest).
 void ScriptedInput::Enqueue(size_t index) {
     const auto& acts = m_timeline.actions;
-    if (acts[index].frame >= 0) {
+    if (acts[index].windowEvent()) {
+        auto at =
+            std::upper_bound(m_window.begin() + long(m_windowCursor), m_window.end(), index,
+                             [&](size_t a, size_t b) { return acts[a].frame < acts[b].frame; });
+        m_window.insert(at, index);
+    } else if (acts[index].frame >= 0) {
         auto at =
             std::upper_bound(m_byFrame.begin() + long(m_frameCursor), m_byFrame.end(), index,
                              [&](size_t a, size_t b) { return acts[a].frame < acts[b].frame; });
@@ -119,6 +128,32 @@ void ScriptedInput::Apply(const InputAction& a) {
         case K::Tap:
             Tap(a.name);
             break;
+        case K::Gamepad:
+            LogGamepadConnected(a.name);
+            break;
+        default:  // window and run events are not sampled
+            break;
+    }
+}
+
+void ScriptedInput::StartAt(long worldFrame) {
+    if (m_started) return;
+    m_started = true;
+    m_startFrame = worldFrame - 1;
+}
+
+void ScriptedInput::BeginFrame(long worldFrame) {
+    StartAt(worldFrame);
+    const long frame = worldFrame - m_startFrame;
+    const auto& acts = m_timeline.actions;
+    for (; m_windowCursor < m_window.size() && acts[m_window[m_windowCursor]].frame <= frame;
+         ++m_windowCursor) {
+        const InputAction& a = acts[m_window[m_windowCursor]];
+        ++m_applied;
+        if (m_windowHandler)
+            m_windowHandler(a);
+        else
+            Log::Warning("scripted input: no window to take a window event at frame ", a.frame);
     }
 }
 
@@ -135,9 +170,9 @@ bool ScriptedInput::DeliverTap(const std::string& path) {
 }
 
 void ScriptedInput::Sample(const InputClock& clock, InputFrame& out) {
-    if (!m_started) {
-        m_started = true;
-        m_startFrame = clock.frame - 1;
+    StartAt(clock.frame);
+    if (!m_timeStarted) {
+        m_timeStarted = true;
         m_startTime = clock.time;
     }
     m_frame = clock.frame - m_startFrame;

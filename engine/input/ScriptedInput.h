@@ -19,14 +19,52 @@
 namespace tf {
 
 struct InputAction {
-    enum class Kind { Axis, Press, Hold, Release, Tap };
+    // Axis .. Tap drive the controls. Pointer, Focus, Back and Screen (the drawing surface's size)
+    // are what a window delivers between
+    // two frames; they are handed to the window handler before the frame they name (frame-placed
+    // only). Gamepad is a controller connecting. Step, Ready and End describe the run of a
+    // recorded session (its frame times, when its background loads were ready, its last frame):
+    // the run that plays the recording reads them, the controls ignore them.
+    enum class Kind {
+        Axis,
+        Press,
+        Hold,
+        Release,
+        Tap,
+        Pointer,
+        Focus,
+        Back,
+        Screen,
+        Gamepad,
+        Step,
+        Ready,
+        Http,
+        End
+    };
+    enum class Phase { Down, Move, Up };
     Kind kind = Kind::Axis;
     // When: a frame (>= 1) or a game time (>= 0); exactly one is used.
     long frame = -1;
     double time = -1;
-    std::string name;  // axis name, button name or UI object path
-    int key = 0;       // emulated key code for key actions (name empty)
-    float value = 0;   // axis value
+    std::string name;  // axis name, button name, UI object path, gamepad name
+    int key = 0;       // emulated key code for key actions (name empty); Http: transfers ended
+    float value = 0;   // axis value; Step: the frame's duration in seconds
+    // Pointer: which pointer (-1 the mouse, else a finger), what it did and where (screen pixels).
+    int pointer = 0;
+    Phase phase = Phase::Down;
+    float x = 0, y = 0;
+    int width = 0, height = 0;  // Screen: pixels
+    bool focused = false;       // Focus: whether the window has the focus now
+
+    // Handed to the window handler before a frame, not sampled with the controls.
+    bool windowEvent() const {
+        return kind == Kind::Pointer || kind == Kind::Focus || kind == Kind::Back ||
+               kind == Kind::Screen;
+    }
+    // Read by the run that plays a recording; nothing for the controls.
+    bool runEvent() const {
+        return kind == Kind::Step || kind == Kind::Ready || kind == Kind::Http || kind == Kind::End;
+    }
 };
 
 struct InputTimeline {
@@ -46,6 +84,14 @@ public:
     // button found at the path, if any.
     using TapHandler = std::function<bool(const std::string& path)>;
     void SetTapHandler(TapHandler handler) { m_tapHandler = std::move(handler); }
+    const TapHandler& tapHandler() const { return m_tapHandler; }
+    // Receives the timeline's window events (pointer, focus, back, screen) before the frame they
+    // name. Without one they are dropped with a warning.
+    using WindowHandler = std::function<void(const InputAction& action)>;
+    void SetWindowHandler(WindowHandler handler) { m_windowHandler = std::move(handler); }
+
+    // Before world frame `worldFrame` begins: hands the window events due in it to the handler.
+    void BeginFrame(long worldFrame);
 
     // Replaces the timeline; it starts at the next sample.
     void SetTimeline(InputTimeline timeline);
@@ -71,6 +117,7 @@ public:
 
 private:
     void Apply(const InputAction& a);
+    void StartAt(long worldFrame);
     bool DeliverTap(const std::string& path);
     void Enqueue(size_t index);
 
@@ -78,11 +125,11 @@ private:
     // Indices into m_timeline.actions, frame-placed and time-placed apart (a frozen time scale
     // holds only the latter), each sorted once by when it is due, file order kept among equals;
     // a sample walks each from its cursor, so a long timeline costs the same per frame as a short.
-    std::vector<size_t> m_byFrame, m_byTime;
-    size_t m_frameCursor = 0, m_timeCursor = 0;
+    std::vector<size_t> m_byFrame, m_byTime, m_window;
+    size_t m_frameCursor = 0, m_timeCursor = 0, m_windowCursor = 0;
     size_t m_applied = 0;
     std::vector<size_t> m_due;  // scratch for one sample
-    bool m_started = false;
+    bool m_started = false, m_timeStarted = false;
     long m_startFrame = 0;
     double m_startTime = 0;
     long m_frame = 0;
@@ -93,6 +140,7 @@ private:
     std::unordered_set<int> m_heldKeys, m_pressedKeys;
     std::vector<std::string> m_taps;
     TapHandler m_tapHandler;
+    WindowHandler m_windowHandler;
 };
 
 }  // namespace tf

@@ -276,9 +276,10 @@ AnalyticsSystem::~AnalyticsSystem() {
     m_client.FlushBeforeQuit(kQuitFlushMs);
 }
 
-void AnalyticsSystem::OnInput(World& world) {
-    // In lockstep a check's result is in the queue before it is drained, whatever the machine.
-    if (world.lockstep()) m_client.WaitForChecks();
+void AnalyticsSystem::OnInput(World&) {
+    // A check is local and short (the queue, the endpoint): its result is in the queue before it
+    // is drained, whatever the machine, so every run (and a replay of it) logs it at one frame.
+    m_client.WaitForChecks();
 }
 
 void AnalyticsSystem::OnAfterUpdate(World& world, float) {

@@ -400,8 +400,21 @@ struct HttpClient::Impl {
         return true;
     }
 
+    // libcurl's own words, less the elapsed time it puts in some ("after 3 ms"): the text goes
+    // into logs that must read the same on every run.
     std::string Detail(const Transfer& t, CURLcode code) const {
-        return t.errbuf[0] ? std::string(t.errbuf) : std::string(curl_easy_strerror(code));
+        std::string d = t.errbuf[0] ? std::string(t.errbuf) : std::string(curl_easy_strerror(code));
+        for (size_t at = d.find(" after "); at != std::string::npos;
+             at = d.find(" after ", at + 1)) {
+            size_t digits = at + 7;
+            while (digits < d.size() && std::isdigit(static_cast<unsigned char>(d[digits])))
+                ++digits;
+            if (digits > at + 7 && d.compare(digits, 3, " ms") == 0) {
+                d.erase(at, digits + 3 - at);
+                break;
+            }
+        }
+        return d;
     }
 
     // A finished transfer: complete it, or follow its redirect. True when it is over.
@@ -612,6 +625,25 @@ void HttpClient::SetAllowCleartextHttp(bool allow) {
 }
 bool HttpClient::allowCleartextHttp() const {
     return m->options.allowCleartextHttp;
+}
+
+void HttpSystem::OnInput(World& world) {
+    if (m_completionFrames) {
+        std::deque<std::pair<long, int>>& due = *m_completionFrames;
+        if (due.empty() || due.front().first != world.frameCount()) return;  // held until due
+        const size_t active = m_client.activeCount();
+        const size_t count = std::min(active, size_t(due.front().second));
+        due.pop_front();
+        while (m_client.activeCount() > active - count) m_client.Wait(50);
+        return;
+    }
+    const size_t before = m_client.activeCount();
+    if (world.lockstep())
+        while (m_client.activeCount() > 0) m_client.Wait(50);
+    else
+        m_client.Pump();
+    const size_t after = m_client.activeCount();
+    if (after < before && onCompleted) onCompleted(world.frameCount(), int(before - after));
 }
 
 std::shared_ptr<HttpRequest> HttpSystem::Get(const std::string& url, const HttpLimits& limits) {

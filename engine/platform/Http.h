@@ -10,8 +10,12 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Routine.h"
@@ -147,11 +151,16 @@ public:
     explicit HttpSystem(HttpClientOptions options = {}) : m_client(std::move(options)) {}
     HttpClient& client() { return m_client; }
     // In lockstep (fixed-step runs) a transfer's end must not depend on the machine's speed:
-    // each frame first lets every open transfer finish (each is bounded by its limits).
-    void OnInput(World& world) override {
-        if (world.lockstep())
-            while (m_client.activeCount() > 0) m_client.Wait(50);
-        m_client.Pump();
+    // each frame first lets every open transfer finish (each is bounded by its limits). A replay
+    // ends transfers at the frames its recording noted instead (SetCompletionFrames).
+    void OnInput(World& world) override;
+
+    // Told the frame and how many transfers ended in it, whenever some did (for recordings).
+    std::function<void(long frame, int count)> onCompleted;
+    // Played back: (frame, count) in frame order; transfers end only at those frames, each
+    // waited for there, however fast the network is here.
+    void SetCompletionFrames(std::deque<std::pair<long, int>> frames) {
+        m_completionFrames = std::move(frames);
     }
 
     // GET through the current world's HTTP service; a done, failed request when there is none.
@@ -159,6 +168,7 @@ public:
 
 private:
     HttpClient m_client;
+    std::optional<std::deque<std::pair<long, int>>> m_completionFrames;
 };
 
 // For timed routines: `co_await WaitForHttp(request);`

@@ -127,6 +127,7 @@ const std::map<std::string, Reader>& Readers() {
         {"gamePage", Text(&Settings::gamePage)},
         {"analyticsEndpoint", Text(&Settings::analyticsEndpoint)},
         {"adsTestMode", Flag(&Settings::adsTestMode)},
+        {"recordSessions", Flag(&Settings::recordSessions)},
         {"reachability",
          [](Settings& s, const Json& v) -> std::string {
              auto parsed =

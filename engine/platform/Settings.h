@@ -46,6 +46,7 @@ struct Settings {
     bool allowCleartextHttp = false;  // http to hosts other than loopback
     int textureBudgetMiB = 512;       // memory for all decoded pictures together
     AdsSettings ads;
+    bool recordSessions = true;  // the windowed game records each session in the data folder
 
     static constexpr const char* kFileName = "settings.json";
 

@@ -144,9 +144,20 @@ void SceneManager::FinishBackgroundLoads(World& world) {
     // Background loads complete in request order; one switch per frame.
     while (!m_async.empty()) {
         auto op = m_async.front();
-        // In lockstep the worker's speed must not show: this frame simply lasts until it is done.
-        if (world.lockstep()) op->WaitForBackgroundWork();
-        if (op->m_result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) break;
+        if (!op->m_seenReady) {
+            if (m_readyFrames && !m_readyFrames->empty()) {
+                // Played back: ready at the recorded frame, however fast the worker is here.
+                if (world.frameCount() < m_readyFrames->front()) break;
+                m_readyFrames->pop_front();
+                op->WaitForBackgroundWork();
+            } else if (world.lockstep() || m_readyFrames) {
+                // In lockstep the worker's speed must not show: this frame lasts until it is done.
+                op->WaitForBackgroundWork();
+            }
+            if (op->m_result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) break;
+            op->m_seenReady = true;
+            if (onBackgroundReady) onBackgroundReady(world.frameCount());
+        }
         const auto& doc = op->m_result.get();
         if (!DocErrors(*doc).empty()) {
             Fail(op->m_scene, DocErrors(*doc));

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -57,6 +58,7 @@ private:
     std::shared_future<std::shared_ptr<const scene_detail::Doc>> m_result;
     bool m_done = false;
     bool m_failed = false;
+    bool m_seenReady = false;  // the end of a frame has found the background part over
     std::string m_error;
 };
 
@@ -97,6 +99,14 @@ public:
 
     void OnEndOfFrame(World& world) override;
 
+    // Told the frame at whose end each background load was first found ready, in request order
+    // (a session recorder: outside lockstep that frame depends on the machine).
+    std::function<void(long frame)> onBackgroundReady;
+    // Makes the background loads ready at exactly these frames, in request order (a recorded
+    // session played back): a load is not found ready earlier, and the frame named waits for
+    // its worker. Loads past the list behave as in lockstep.
+    void SetReadyFrames(std::deque<long> frames) { m_readyFrames = std::move(frames); }
+
 private:
     struct Request {
         std::string name;
@@ -110,6 +120,7 @@ private:
     std::unique_ptr<TemplateLibrary> m_templates;
     std::optional<Request> m_pending;
     std::deque<std::shared_ptr<AsyncOperation>> m_async;
+    std::optional<std::deque<long>> m_readyFrames;
     Scene m_active;
     int m_nextHandle = 1;
     std::vector<std::string> m_lastErrors;

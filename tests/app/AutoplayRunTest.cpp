@@ -132,7 +132,7 @@ TEST_F(AutoplayRun, DrivesTransportOneToItsPickUpFromAFreshFolder) {
     const Outcome o =
         Play({"--headless", "--autoplay", "Transport:1", "--seed", "7", "--frames", "7200"}, "t1");
     ASSERT_EQ(o.rc, 0) << o.output;
-    ASSERT_TRUE(std::regex_match(o.line, kLine)) << o.line;
+    ASSERT_TRUE(IsReport(o.line)) << o.line;
     EXPECT_EQ(Field(o.line, "outcome"), "\"won\"") << o.line;
     EXPECT_GE(std::stoi(Field(o.line, "score")), 350) << "the park's bonus and the level's end";
     EXPECT_GT(std::stod(Field(o.line, "time_s")), 5) << "65 m to drive and a 5 s park";
@@ -168,7 +168,7 @@ TEST_F(AutoplayRun, WinsEveryTransportLevelFromAFolderThatHasThemOpen) {
                                 "12000", "--data-dir", played.string()},
                                "transport");
         ASSERT_EQ(o.rc, 0) << o.output;
-        ASSERT_TRUE(std::regex_match(o.line, kLine)) << o.line;
+        ASSERT_TRUE(IsReport(o.line)) << o.line;
         EXPECT_EQ(Field(o.line, "outcome"), "\"won\"") << o.line;
         EXPECT_LT(std::stod(Field(o.line, "time_s")), c.atMostS) << o.line;
         EXPECT_EQ(Field(o.line, "deaths"), "0");

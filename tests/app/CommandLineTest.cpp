@@ -102,9 +102,35 @@ TEST(CommandLine, HelpOffersExactlyTheFlagsTheParserTakes) {
     const std::vector<std::string> expected{"--help",     "--headless",   "--frames", "--seed",
                                             "--data-dir", "--content",    "--scene",  "--settings",
                                             "--log",      "--screenshot", "--input",  "--check",
-                                            "--demo",     "--autoplay"};
+                                            "--demo",     "--autoplay",   "--record"};
     EXPECT_EQ(offered, expected);
     EXPECT_NE(help.find("prefs list"), std::string::npos);
+    EXPECT_NE(help.find("triform replay FILE"), std::string::npos);
+}
+
+TEST(CommandLine, ReplayTakesOneRecordingAndItsOwnFlags) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{"replay", "r.json"}, ""},
+        {{"replay", "r.json", "--headless", "--until", "120", "--screenshot", "o.png"}, ""},
+        {{"replay"}, "replay: which recording? triform replay FILE"},
+        {{"replay", "a.json", "b.json"},
+         "replay: one recording at a time ('a.json', then 'b.json')"},
+        {{"replay", "r.json", "--until", "0"},
+         "replay: --until takes a frame number >= 1, got '0'"},
+        {{"replay", "r.json", "--until"}, "replay: --until needs a value"},
+        {{"replay", "r.json", "--seed", "3"}, "replay: unknown option '--seed' (see --help)"},
+    };
+    for (const Case& c : cases) {
+        const auto r = tf::app::ParseReplayCommandLine(c.args);
+        EXPECT_EQ(r.error, c.error) << c.args.back();
+    }
+    const auto r = tf::app::ParseReplayCommandLine({"replay", "r.json", "--until", "120"});
+    EXPECT_EQ(r.options.file, "r.json");
+    EXPECT_EQ(r.options.until, 120);
 }
 
 TEST(DemoScene, SpawnsAndDestroysOverTime) {

@@ -358,7 +358,8 @@ TEST(InputTimelineFile, BadTimelinesAreRejectedWithWhere) {
     const Case cases[] = {
         {"[1]", "t.json: expected an object with an 'actions' array"},
         {R"({"actions":[{"frame":1,"action":"jump"}]})",
-         "t.json: actions[0]: unknown action 'jump' (axis, press, hold, release, tap)"},
+         "t.json: actions[0]: unknown action 'jump' (axis, press, hold, release, tap, pointer, "
+         "focus, back, screen, gamepad, step, ready, http, end)"},
         {R"({"actions":[{"action":"tap","path":"A"}]})",
          "t.json: actions[0]: give exactly one of 'frame' and 'time'"},
         {R"({"actions":[{"frame":1,"action":"axis","axis":"Vertical","value":1},

@@ -133,6 +133,42 @@ std::string BigScene(int objects) {
     return text + "]}";
 }
 
+// A recorded session's loads: each is found ready at the frame it was ready in the recording,
+// neither earlier (its worker done long before) nor later (a slow worker is waited for), and the
+// frame it is found ready is told, as a recorder hears it.
+TEST_F(SceneManagement, BackgroundLoadsAreReadyAtTheFramesGiven) {
+    files["scenes/MainScene.json"] = BigScene(2000);
+    Start();
+    SceneManager::LoadScene("MainMenu");
+    world->Step(0.02f);
+    SceneManager* sm = SceneManager::Current();
+    std::vector<long> told;
+    sm->onBackgroundReady = [&](long frame) { told.push_back(frame); };
+    const long first = world->frameCount() + 1;
+    sm->SetReadyFrames({first + 4, first + 9});
+    auto early = SceneManager::LoadSceneAsync("MainMenu");
+    early->allowSceneActivation = false;
+    early->WaitForBackgroundWork();
+    for (int i = 0; i < 4; ++i) {
+        world->Step(0.02f);
+        EXPECT_FLOAT_EQ(early->progress(), 0.f) << "frame " << world->frameCount();
+    }
+    world->Step(0.02f);  // first + 4
+    EXPECT_FLOAT_EQ(early->progress(), 0.9f);
+    early->allowSceneActivation = true;
+    world->Step(0.02f);
+    EXPECT_TRUE(early->isDone());
+    auto slow = SceneManager::LoadSceneAsync("MainScene");  // asked at first + 6
+    for (long f = world->frameCount() + 1; f < first + 9; ++f) {
+        world->Step(0.02f);
+        EXPECT_FALSE(slow->isDone());
+    }
+    world->Step(0.02f);  // first + 9: waited for, however slow
+    EXPECT_TRUE(slow->isDone());
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "MainScene");
+    EXPECT_EQ(told, (std::vector<long>{first + 4, first + 9}));
+}
+
 TEST_F(SceneManagement, InLockstepABackgroundLoadIsReadyAtTheEndOfTheFrameThatAskedForIt) {
     files["scenes/MainScene.json"] = BigScene(4000);
     Start();
