@@ -11,6 +11,7 @@
 #include "game/autoplay/AutoplayReport.h"
 #include "game/autoplay/DelayLine.h"
 #include "game/autoplay/Eyes.h"
+#include "game/autoplay/FlightDriver.h"
 #include "game/autoplay/GroundDriver.h"
 #include "game/autoplay/Hands.h"
 #include "game/autoplay/Intent.h"
@@ -53,6 +54,7 @@ private:
     Hands m_hands;
     std::unique_ptr<PlayStyle> m_style;
     GroundDriver m_ground;
+    FlightDriver m_flight;
     AutoplayResult m_result;
     std::string m_error;
     double m_now = 0;

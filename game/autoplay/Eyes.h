@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/autoplay/Sight.h"
@@ -27,6 +28,10 @@ public:
     void WatchForms(std::vector<std::string> groups) { m_formGroups = std::move(groups); }
     // Objects with this tag are enemies when seen.
     void WatchTag(const std::string& tag) { m_enemyTag = tag; }
+    // The HUD crosshair the aim assist moves onto its target.
+    void WatchCrosshair(const std::string& path) { m_crosshair = path; }
+    // A power button's cool-down fill, and the key its button presses: ready when shown full.
+    void WatchAttack(const std::string& fillPath, int key) { m_attacks.push_back({fillPath, key}); }
 
     Sight Look(double now) const;
 
@@ -40,8 +45,11 @@ public:
 
 private:
     void LookAtMinimap(Sight& s) const;
+    void LookAtHud(Sight& s) const;
+    void LookForPickups(Sight& s, const tf::Camera& cam, const tf::GameObject* self) const;
     std::vector<std::string> m_watched, m_texts, m_formGroups;
-    std::string m_healthBar, m_minimap, m_enemyTag = "Enemy";
+    std::string m_healthBar, m_minimap, m_crosshair, m_enemyTag = "Enemy";
+    std::vector<std::pair<std::string, int>> m_attacks;
 };
 
 }  // namespace game::autoplay

@@ -59,6 +59,7 @@ float GroundDriver::Drive(const Sight& sight, const Intent& intent, Hands& hands
         if (intent.fire && intent.face)
             fire = std::abs(error) <= AimTolerance(Flat(*intent.face, self));
     }
+    fire = fire || intent.onTarget;
     const float stick = std::clamp(error * turnGain, -1.0f, 1.0f);
     hands.Axis("Horizontal", std::round(stick / stickStep) * stickStep);
     hands.Axis("Vertical", vertical);
