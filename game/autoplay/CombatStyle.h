@@ -5,6 +5,9 @@
 // only aim at what the screen shows.
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "game/autoplay/CombatTactics.h"
 #include "game/autoplay/Intent.h"
 
@@ -12,10 +15,16 @@ namespace game::autoplay {
 
 class CombatStyle : public PlayStyle {
 public:
-    float fireRange = 24;   // shoot enemies in view nearer than this
-    float closeIn = 11;     // and walk on toward them while farther than this
-    float craftRange = 45;  // take off to a craft in view nearer than this
-    float stayAloft = 6;    // seconds in the air after the last craft seen
+    float fireRange = 40;     // turn to shoot enemies in view nearer than this
+    float closeIn = 11;       // and walk on toward them while farther than this
+    float craftRange = 45;    // take off to a craft in view nearer than this
+    float stayAloft = 8;      // seconds in the air after the last craft seen
+    float lookUpHeight = 16;  // where to look for craft that are heard and felt, not seen
+    float overhead = 30;      // metres: once craft were seen, a mark this near but nothing in
+                              // view is one above
+    float markLoyalty = 25;   // metres: how much nearer another mark must be to be followed
+    float lookUpPause = 20;   // seconds on the street after a look from the air found nothing
+    float searchRadius = 5;   // metres: at a mark this near with nothing in view, look round
     float retreatStep = 12;
     CombatTactics tactics;
 
@@ -27,8 +36,20 @@ public:
 private:
     // The nearest flying foe in view within craftRange, or null.
     const SeenFoe* CraftInView(const Sight& sight) const;
+    // The enemy mark to make for: the nearest, but the one followed so far while it is not
+    // much farther (marks of craft circle, and two at the same distance would take turns).
+    std::optional<tf::Vector3> MarkToFollow(const Sight& sight);
+    // Hit while nothing is in view: the shots come from above (or from behind, where a look
+    // from the air shows more than one from the street).
+    bool HitFromNowhere(const Sight& sight) const;
+    // An enemy mark close by with nothing in view.
+    bool MarkOverhead(const Sight& sight) const;
+
     double m_aloftUntil = -1;  // keep flying until then
-    float m_craftHeight = 0;   // the height of the craft last seen
+    double m_nextLookUp = 0;   // no look from the air for an unseen mark before then
+    float m_craftHeight = 0;   // the height of the craft last seen; 0: none seen yet
+    std::optional<float> m_lastHealth;
+    std::optional<tf::Vector3> m_mark;  // the mark followed last
 };
 
 }  // namespace game::autoplay

@@ -26,6 +26,7 @@ int FlightDriver::VerticalKey(float height, float wanted) const {
 float FlightDriver::Drive(const Sight& sight, const Intent& intent, Hands& hands) {
     float error = 0, forward = 0;
     int vertical = 0;
+    bool boost = false;
     if (sight.hasSelf) {
         const tf::Vector3 self = sight.self;
         const bool airborne = self.y > kAirborne;
@@ -34,12 +35,17 @@ float FlightDriver::Drive(const Sight& sight, const Intent& intent, Hands& hands
         vertical = airborne || intent.takeOff ? VerticalKey(self.y, wanted) : 0;
         std::optional<float> wayError;
         if (intent.goTo && Flat(*intent.goTo, self) > standOff * (intent.face ? 1.0f : 0.1f))
-            wayError = GroundDriver::HeadingError(self, sight.heading,
-                                                  m_route.NextWaypoint(self, *intent.goTo));
+            // The route is the street's below: what lies over them is clear of the blocks.
+            wayError = GroundDriver::HeadingError(
+                self, sight.heading,
+                m_route.NextWaypoint(tf::Vector3(self.x, 0, self.z),
+                                     tf::Vector3(intent.goTo->x, 0, intent.goTo->z)));
         error = intent.face ? GroundDriver::HeadingError(self, sight.heading, *intent.face)
                             : wayError.value_or(0);
         if (wayError && std::abs(*wayError) < flyCone && std::abs(error) < flyCone) forward = 1;
+        boost = forward > 0 && !intent.face && Flat(*intent.goTo, self) > boostFrom;
     }
+    hands.Button("Sprint", boost);
     const float stick = std::clamp(error * m_route.turnGain, -1.0f, 1.0f);
     hands.Axis("Horizontal", std::round(stick / m_route.stickStep) * m_route.stickStep);
     hands.Axis("Vertical", forward);
@@ -52,6 +58,7 @@ float FlightDriver::Drive(const Sight& sight, const Intent& intent, Hands& hands
 }
 
 void FlightDriver::Release(Hands& hands) {
+    hands.Button("Sprint", false);
     hands.Key(kClimbKey, false);
     hands.Key(kDescendKey, false);
 }

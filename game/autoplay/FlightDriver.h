@@ -1,8 +1,8 @@
 // Flies the robot through its on-screen controls: Take off (key U) lifts it, Climb (U held) and
 // Descend (I held) hold it at the height the intent asks for, "Horizontal" turns it (its rig
-// turns it in the air as on the ground) and "Vertical" flies it forward. Routes follow the
-// streets' navigation mesh from above, where the air between the blocks is clear; without the
-// wish to fly it comes down and lands.
+// turns it in the air as on the ground), "Vertical" flies it forward and Boost ("Sprint")
+// hurries it over long ways. Routes follow the streets' navigation mesh from above, where the
+// air between the blocks is clear; without the wish to fly it comes down and lands.
 #pragma once
 
 #include "engine/input/KeyCodes.h"
@@ -23,6 +23,7 @@ public:
     float heightBand = 2;  // metres either side of the wanted height held without climbing
     float flyCone = 30;    // degrees: fly on while the way lies within this of ahead
     float standOff = 14;   // metres: stop closing on what it faces nearer than this
+    float boostFrom = 30;  // metres: boost toward a goal farther than this (nothing to face)
 
     // The vertical key to hold (kClimbKey, kDescendKey or 0) to bring `height` to `wanted`;
     // `wanted` 0 is landing, which descends all the way.
