@@ -31,6 +31,19 @@ bool CombatStyle::MarkOverhead(const Sight& sight) const {
     return false;
 }
 
+std::optional<tf::Vector3> CombatStyle::RememberHealth(const Sight& sight) {
+    for (const SeenPickup& p : sight.pickups) {
+        if (p.kind != PickupKind::Heal) continue;
+        bool known = false;
+        for (const tf::Vector3& h : m_healthSeen) known = known || Flat(h, p.position) < 2;
+        if (!known) m_healthSeen.push_back(p.position);
+    }
+    std::optional<tf::Vector3> nearest;
+    for (const tf::Vector3& h : m_healthSeen)
+        if (!nearest || Flat(h, sight.self) < Flat(*nearest, sight.self)) nearest = h;
+    return nearest;
+}
+
 bool CombatStyle::HitFromNowhere(const Sight& sight) const {
     return sight.health && m_lastHealth && *sight.health < *m_lastHealth - 1e-4f &&
            sight.foes.empty();
@@ -61,16 +74,19 @@ Intent CombatStyle::Decide(const Sight& sight) {
         in.takeOff = true;
         in.altitude = m_craftHeight > 0 ? m_craftHeight : lookUpHeight;
     }
-    switch (tactics.ChooseStance(sight)) {
-        case Stance::Heal:
-            in.takeOff = false;  // the pickup lies on the street
-            in.goTo = tactics.HealthInView(sight)->position;
-            return in;
-        case Stance::Retreat:
-            in.goTo = CombatTactics::AwayFrom(sight, retreatStep);
-            return in;
-        case Stance::Fight:
-            break;
+    // Low on health: to a health pickup in view, else to one seen before (they come back after
+    // a while), else away from the foes close by.
+    const std::optional<tf::Vector3> healthSeen = RememberHealth(sight);
+    const Stance stance = tactics.ChooseStance(sight);
+    const bool low = sight.health && *sight.health < tactics.limits.lowHealth;
+    if (stance == Stance::Heal || (low && healthSeen)) {
+        in.takeOff = false;  // the pickup lies on the street
+        in.goTo = stance == Stance::Heal ? tactics.HealthInView(sight)->position : *healthSeen;
+        return in;
+    }
+    if (stance == Stance::Retreat) {
+        in.goTo = CombatTactics::AwayFrom(sight, retreatStep);
+        return in;
     }
     if (craft) {
         in.face = craft->position;

@@ -44,12 +44,15 @@ private:
     bool HitFromNowhere(const Sight& sight) const;
     // An enemy mark close by with nothing in view.
     bool MarkOverhead(const Sight& sight) const;
+    // Remembers the health pickups in view; the nearest one seen so far, if any.
+    std::optional<tf::Vector3> RememberHealth(const Sight& sight);
 
     double m_aloftUntil = -1;  // keep flying until then
     double m_nextLookUp = 0;   // no look from the air for an unseen mark before then
     float m_craftHeight = 0;   // the height of the craft last seen; 0: none seen yet
     std::optional<float> m_lastHealth;
-    std::optional<tf::Vector3> m_mark;  // the mark followed last
+    std::optional<tf::Vector3> m_mark;      // the mark followed last
+    std::vector<tf::Vector3> m_healthSeen;  // where health pickups were seen: they come back
 };
 
 }  // namespace game::autoplay
