@@ -39,6 +39,8 @@ AutoplayBot::AutoplayBot(AutoplayTarget target, tf::ScriptedInput& input)
     m_eyes.WatchHealthBar(kHealthBar);
     m_eyes.WatchMinimap(kMinimap);
     m_eyes.WatchForms({FormControls(0), FormControls(1), FormControls(2)});
+    if (target.mode == LevelType::Survival)
+        if (auto* combat = dynamic_cast<CombatStyle*>(m_style.get())) combat->holdGround = true;
     m_eyes.WatchCrosshair(kCrosshair);
     for (int f = 0; f < 3; ++f) {
         m_eyes.WatchAttack(AttackFill(f, "Missile"), attack_keys::kMissile);

@@ -101,6 +101,7 @@ Intent CombatStyle::Decide(const Sight& sight) {
         if (f.distance > closeIn) in.goTo = f.position;
         return in;
     }
+    if (holdGround) return HoldGround(sight, in);
     // Nothing to shoot: make for a mark, and an enemy seen farther off before that.
     in.goTo = MarkToFollow(sight);
     if (!in.goTo && !sight.foes.empty()) in.goTo = sight.foes.front().position;
@@ -109,6 +110,18 @@ Intent CombatStyle::Decide(const Sight& sight) {
         const float h = glm::radians(sight.heading + 90);
         in.face = sight.self + tf::Vector3(std::sin(h), 0, std::cos(h)) * 10.0f;
     }
+    return in;
+}
+
+Intent CombatStyle::HoldGround(const Sight& sight, Intent in) {
+    if (!m_home) m_home = sight.self;
+    if (Flat(*m_home, sight.self) > homeReach) {
+        in.goTo = *m_home;
+        return in;
+    }
+    // At home: face the nearest mark, so that what comes is in view when it arrives.
+    in.face = MarkToFollow(sight);
+    if (!in.face && !sight.foes.empty()) in.face = sight.foes.front().position;
     return in;
 }
 

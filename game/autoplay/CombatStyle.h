@@ -25,6 +25,10 @@ public:
     float markLoyalty = 25;   // metres: how much nearer another mark must be to be followed
     float lookUpPause = 20;   // seconds on the street after a look from the air found nothing
     float searchRadius = 5;   // metres: at a mark this near with nothing in view, look round
+    // Stay about where the level started (near its health) and let the enemies come, rather
+    // than going for them: the way to last out a level that sends wave after wave.
+    bool holdGround = false;
+    float homeReach = 15;  // metres from the start that still count as holding it
     float retreatStep = 12;
     CombatTactics tactics;
 
@@ -44,6 +48,8 @@ private:
     bool HitFromNowhere(const Sight& sight) const;
     // An enemy mark close by with nothing in view.
     bool MarkOverhead(const Sight& sight) const;
+    // Nothing in range to shoot while holding ground: back to the start, or face what comes.
+    Intent HoldGround(const Sight& sight, Intent in);
     // Remembers the health pickups in view; the nearest one seen so far, if any.
     std::optional<tf::Vector3> RememberHealth(const Sight& sight);
 
@@ -52,6 +58,7 @@ private:
     float m_craftHeight = 0;   // the height of the craft last seen; 0: none seen yet
     std::optional<float> m_lastHealth;
     std::optional<tf::Vector3> m_mark;      // the mark followed last
+    std::optional<tf::Vector3> m_home;      // where the level started, when holding ground
     std::vector<tf::Vector3> m_healthSeen;  // where health pickups were seen: they come back
 };
 
