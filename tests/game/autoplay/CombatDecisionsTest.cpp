@@ -226,9 +226,12 @@ TEST(FlightDriver, HoldsTheHeightAskedForAndLandsWhenNoneIs) {
         int key;
     };
     const Case cases[] = {
-        {0.1f, 16, FlightDriver::kClimbKey},  {10, 16, FlightDriver::kClimbKey},
-        {15, 16, 0},                          {17.5f, 16, 0},
-        {19, 16, FlightDriver::kDescendKey},  {12, 0, FlightDriver::kDescendKey},
+        {0.1f, 16, FlightDriver::kClimbKey},
+        {10, 16, FlightDriver::kClimbKey},
+        {15, 16, 0},
+        {17.5f, 16, 0},
+        {19, 16, FlightDriver::kDescendKey},
+        {12, 0, FlightDriver::kDescendKey},
         {0.1f, 0, 0},
     };
     FlightDriver d;
