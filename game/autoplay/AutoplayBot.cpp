@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "game/autoplay/CombatStyle.h"
+#include "game/autoplay/CombatTactics.h"
 #include "game/autoplay/ScreenPaths.h"
 #include "game/autoplay/TransportStyle.h"
 
@@ -46,6 +47,14 @@ AutoplayBot::AutoplayBot(AutoplayTarget target, tf::ScriptedInput& input)
     m_eyes.WatchHealthBar(kHealthBar);
     m_eyes.WatchMinimap(kMinimap);
     m_eyes.WatchForms({FormControls(0), FormControls(1), FormControls(2)});
+    if (target.mode == LevelType::Survival)
+        if (auto* combat = dynamic_cast<CombatStyle*>(m_style.get())) combat->holdGround = true;
+    m_eyes.WatchCrosshair(kCrosshair);
+    for (int f = 0; f < 3; ++f) {
+        m_eyes.WatchAttack(AttackFill(f, "Missile"), attack_keys::kMissile);
+        m_eyes.WatchAttack(AttackFill(f, "Power"), attack_keys::kBlast);
+        m_eyes.WatchAttack(AttackFill(f, "Power2"), attack_keys::kCluster);
+    }
 }
 
 void AutoplayBot::Tick(double frameTime) {
@@ -83,12 +92,16 @@ void AutoplayBot::Act(const Sight& s) {
         m_lastHealth = *s.health;
         m_result.health = int(std::lround(std::max(0.0f, *s.health) * 100));
     }
+    // One fall is one death, however often the pose is struck again before the form is seen
+    // with health once more.
     if (s.selfDown && !m_down) {
         ++m_result.deaths;
         m_lastHealth = 0;
         m_result.health = 0;
+        m_down = true;
+    } else if (m_down && !s.selfDown && s.health && *s.health > 0) {
+        m_down = false;
     }
-    m_down = s.selfDown;
     if (s.Shows(kSuccess) && !s.Text(kSuccessCash).empty()) {
         Finish(m_target.mode == LevelType::Survival ? Outcome::Survived : Outcome::Won, s,
                s.Text(kSuccessCash));
@@ -169,10 +182,16 @@ void AutoplayBot::Play(const Sight& s) {
             return;
         }
     }
-    if (s.form == int(Form::Vehicle))
+    if (s.form == int(Form::Vehicle)) {
         m_driving.Drive(s, intent, m_hands);
-    else
+    } else if (s.form == int(Form::Robot) &&
+               (intent.takeOff || s.self.y > FlightDriver::kAirborne)) {
+        m_flight.Drive(s, intent, m_hands);
+    } else {
+        FlightDriver::Release(m_hands);
         m_ground.Drive(s, intent, m_hands);
+    }
+    CombatTactics::PressPower(intent.power, m_hands);
 }
 
 }  // namespace game::autoplay

@@ -12,6 +12,7 @@
 #include "game/autoplay/DelayLine.h"
 #include "game/autoplay/DrivingDriver.h"
 #include "game/autoplay/Eyes.h"
+#include "game/autoplay/FlightDriver.h"
 #include "game/autoplay/GroundDriver.h"
 #include "game/autoplay/Hands.h"
 #include "game/autoplay/Intent.h"
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<PlayStyle> m_style;
     GroundDriver m_ground;
     DrivingDriver m_driving;
+    FlightDriver m_flight;
     AutoplayResult m_result;
     std::string m_error;
     double m_now = 0;

@@ -17,7 +17,9 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/missions/PickableItem.h"
 
 namespace game::autoplay {
 
@@ -131,10 +133,46 @@ Sight Eyes::Look(double now) const {
             return a.distance < b.distance;
         });
     }
-    if (cam && s.hasSelf) LookAtTraffic(s, *cam, self);
+    if (cam && s.hasSelf) {
+        LookAtTraffic(s, *cam, self);
+        LookForPickups(s, *cam, self);
+    }
     LookAtMinimap(s);
     LookAtPointer(s);
+    LookAtHud(s);
     return s;
+}
+
+void Eyes::LookAtHud(Sight& s) const {
+    if (Shown(m_crosshair))
+        if (const auto* rt = At(m_crosshair)->GetComponent<tf::RectTransform>()) {
+            const tf::Rect r = rt->screenRect();
+            s.crosshair = tf::Vector2(r.x + r.width / 2, r.y + r.height / 2);
+        }
+    for (const auto& [path, key] : m_attacks)
+        if (Shown(path))
+            if (const auto* fill = At(path)->GetComponent<tf::Image>();
+                fill && fill->fillAmount >= 0.999f)
+                s.readyAttacks.push_back(key);
+}
+
+void Eyes::LookForPickups(Sight& s, const tf::Camera& cam, const tf::GameObject* self) const {
+    for (tf::GameObject* g : tf::World::Current().objects()) {
+        if (!g->activeInHierarchy()) continue;
+        const auto* item = g->GetComponent<PickableItem>();
+        const tf::GameObject* shown = item ? item->Item.get() : nullptr;
+        if (!shown || !shown->activeInHierarchy()) continue;  // taken: it is not there to see
+        const tf::Vector3 at = shown->transform()->position();
+        if (!InView(cam, *g, at, self)) continue;
+        SeenPickup p;
+        p.position = g->transform()->position();
+        p.kind = PickupKind(int(item->Reward));
+        p.distance = glm::distance(p.position, s.self);
+        s.pickups.push_back(p);
+    }
+    std::stable_sort(
+        s.pickups.begin(), s.pickups.end(),
+        [](const SeenPickup& a, const SeenPickup& b) { return a.distance < b.distance; });
 }
 
 void Eyes::LookAtMinimap(Sight& s) const {

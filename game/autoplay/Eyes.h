@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/autoplay/Sight.h"
@@ -31,6 +32,10 @@ public:
     // drive under.
     void WatchPointer(const std::string& path) { m_pointer = path; }
     void WatchTraffic(const std::string& group) { m_traffic = group; }
+    // The HUD crosshair the aim assist moves onto its target.
+    void WatchCrosshair(const std::string& path) { m_crosshair = path; }
+    // A power button's cool-down fill, and the key its button presses: ready when shown full.
+    void WatchAttack(const std::string& fillPath, int key) { m_attacks.push_back({fillPath, key}); }
 
     Sight Look(double now) const;
 
@@ -46,8 +51,11 @@ private:
     void LookAtMinimap(Sight& s) const;
     void LookAtPointer(Sight& s) const;
     void LookAtTraffic(Sight& s, const tf::Camera& camera, const tf::GameObject* self) const;
+    void LookAtHud(Sight& s) const;
+    void LookForPickups(Sight& s, const tf::Camera& cam, const tf::GameObject* self) const;
     std::vector<std::string> m_watched, m_texts, m_formGroups;
-    std::string m_healthBar, m_minimap, m_enemyTag = "Enemy", m_pointer, m_traffic;
+    std::string m_healthBar, m_minimap, m_crosshair, m_enemyTag = "Enemy", m_pointer, m_traffic;
+    std::vector<std::pair<std::string, int>> m_attacks;
 };
 
 }  // namespace game::autoplay

@@ -44,7 +44,7 @@ tf::Vector3 GroundDriver::NextWaypoint(const tf::Vector3& from, const tf::Vector
     return path.corners.back();
 }
 
-float GroundDriver::Drive(const Sight& sight, const Intent& intent, Hands& hands) {
+float GroundDriver::Drive(const Sight& sight, Intent intent, Hands& hands) {
     float error = 0, vertical = 0;
     bool fire = false;
     if (sight.hasSelf && (intent.face || intent.goTo)) {
@@ -52,6 +52,11 @@ float GroundDriver::Drive(const Sight& sight, const Intent& intent, Hands& hands
         std::optional<float> wayError;
         if (intent.goTo && Flat(*intent.goTo, self) > cornerReach)
             wayError = HeadingError(self, sight.heading, NextWaypoint(self, *intent.goTo));
+        // Walking without getting anywhere: round what stands in the way.
+        if (const auto detour = m_stuck.Update(sight.time, self, sight.heading, m_walking)) {
+            wayError = HeadingError(self, sight.heading, *detour);
+            intent.face.reset();
+        }
         error =
             intent.face ? HeadingError(self, sight.heading, *intent.face) : wayError.value_or(0);
         if (wayError && std::abs(*wayError) < walkCone && std::abs(error) < walkCone)
@@ -59,9 +64,11 @@ float GroundDriver::Drive(const Sight& sight, const Intent& intent, Hands& hands
         if (intent.fire && intent.face)
             fire = std::abs(error) <= AimTolerance(Flat(*intent.face, self));
     }
+    fire = fire || intent.onTarget;
     const float stick = std::clamp(error * turnGain, -1.0f, 1.0f);
     hands.Axis("Horizontal", std::round(stick / stickStep) * stickStep);
     hands.Axis("Vertical", vertical);
+    m_walking = vertical >= 1;  // straight on: turning on the spot is no lack of progress
     hands.Key(tf::KeyCode::K, fire);
     return error;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/Math.h"
 #include "game/autoplay/Intent.h"
+#include "game/autoplay/StuckWatch.h"
 
 namespace game::autoplay {
 
@@ -21,7 +22,7 @@ public:
     float cornerReach = 1.2f;    // metres: a path corner nearer than this is passed
 
     // Sets the hands for one decision. Returns the heading error (degrees) it steered by.
-    float Drive(const Sight& sight, const Intent& intent, Hands& hands);
+    float Drive(const Sight& sight, Intent intent, Hands& hands);
 
     // The next point to walk toward on the way from `from` to `to`: a corner of the path on
     // the navigation mesh, or `to` itself when the mesh gives no path.
@@ -30,6 +31,10 @@ public:
     static float HeadingError(const tf::Vector3& from, float heading, const tf::Vector3& to);
     // Largest aim error (degrees) at which a shot at `distance` still meets a body.
     static float AimTolerance(float distance);
+
+private:
+    StuckWatch m_stuck;
+    bool m_walking = false;  // the stick was last set to walk straight on
 };
 
 }  // namespace game::autoplay

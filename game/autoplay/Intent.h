@@ -17,9 +17,12 @@ struct Intent {
     std::optional<tf::Vector3> goTo;  // walk (or drive) there along the navigation mesh
     std::optional<tf::Vector3> face;  // turn to face this point (takes over the heading)
     bool fire = false;                // shoot whenever the aim is on `face`
+    bool onTarget = false;            // the crosshair sits on a foe: a shot now seeks it
+    std::optional<int> power;         // press this power attack's key (its button shows ready)
     std::optional<Form> form;         // be in this form (switch through the HUD's buttons)
     bool takeOff = false;             // be airborne (a form that flies)
     bool park = false;                // come to a stop and stay there
+    float altitude = 0;               // while airborne: the height to hold above the street
 };
 
 class PlayStyle {

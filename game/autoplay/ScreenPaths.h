@@ -45,6 +45,7 @@ inline const std::string kMinimap = "CanvasHUD/Minimap";
 inline const std::string kCheckpointPointer = "CanvasHUD/CheckpointGuide";
 inline const std::string kParkingPanel = "CanvasHUD/ParkingPanel";
 inline const std::string kTraffic = "NPC_Cars";
+inline const std::string kCrosshair = "CanvasHUD/Crosshair";
 // Each form's control group and the HUD button that switches to it, in form order.
 inline const std::string kFormNames[3] = {"Robot", "Vehicle", "Animal"};
 inline std::string FormControls(int form) {
@@ -52,6 +53,11 @@ inline std::string FormControls(int form) {
 }
 inline std::string FormButton(int form) {
     return kControls + "/TransformButtons/To" + kFormNames[form];
+}
+
+// A form's power button's cool-down fill ("Missile", "Power", "Power2").
+inline std::string AttackFill(int form, const std::string& attack) {
+    return FormControls(form) + "/" + attack + "/Fill";
 }
 
 }  // namespace game::autoplay::paths

@@ -21,6 +21,14 @@ struct SeenFoe {
     float distance = 0;             // from the player's form
 };
 
+// A pickup in view, told apart by its look (coins gold, health green, guns cyan).
+enum class PickupKind { Coins = 0, Gun = 1, Heal = 2 };
+struct SeenPickup {
+    tf::Vector3 position{0, 0, 0};
+    PickupKind kind = PickupKind::Coins;
+    float distance = 0;  // from the player's form
+};
+
 // A mark on the minimap, placed back on the ground around the player.
 struct Blip {
     tf::Vector3 position{0, 0, 0};  // on the player's ground level; on the map's rim: the
@@ -61,6 +69,10 @@ struct Sight {
     std::vector<Blip> blips;
     std::vector<SeenCar> cars;            // nearest first
     std::optional<PointerSight> pointer;  // while the strip is shown
+    std::vector<SeenPickup> pickups;      // nearest first
+
+    std::optional<tf::Vector2> crosshair;  // the HUD crosshair's centre (pixels) while shown
+    std::vector<int> readyAttacks;         // key codes of the power buttons shown full
 
     bool Shows(const std::string& path) const { return shown.count(path) > 0; }
     std::string Text(const std::string& path) const {

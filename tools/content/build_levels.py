@@ -18,7 +18,10 @@ CAREER3_CRAFT = [((0, -50), 16, 8, 30, 0), ((50, 50), 18, 8, -28, 90), ((-50, 50
                  ((0, 100), 17, 8, -30, 270), ((50, 100), 19, 8, 26, 45),
                  ((-50, 100), 16, 8, -34, 135), ((50, 0), 18, 8, 30, 225),
                  ((-50, 0), 17, 8, -26, 315)]
-CAREER3_GROUND = [("robot", -100, 50), ("robot", 25, 100), ("robot", -25, 0), ("robot", 75, 50)]
+# Eight craft and four robots came to 3,200 points against a goal of 3,000 in 180 s: a player had
+# to bring down all but one of them. Four more on the streets near the start leave room to miss.
+CAREER3_GROUND = [("robot", -100, 50), ("robot", 25, 100), ("robot", -25, 0), ("robot", 75, 50),
+                  ("robot", 50, 75), ("robot", -50, 25), ("animal", 0, 10), ("robot", -25, 100)]
 
 # Enemy cars (worth 400) around the start at (-50, 0): four on the roads, four more switched on
 # one at a time; spawners add robots from two crossings.

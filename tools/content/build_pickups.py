@@ -140,6 +140,12 @@ CAREER1 = [("Coins", -10, 0, 50), ("Coins", -14, 0, 50), ("Coins", -18, 0, 50),
            ("Heal", 12, 0, 40), ("Gun", 18, 0, 0)]
 
 
+# The levels where everything comes at once hold more health on the streets around their start:
+# one health pickup does not last a player through Career 5's crowd or Survival's five minutes.
+MORE_HEALTH = {"lvlC4": [(30, -50), (-30, -50), (50, -20), (-50, -20)],
+               "lvlS0": [(-20, -50), (-80, -50), (-50, -20), (-50, -80)]}
+
+
 def level_pickups(level_id, start):
     """The pickups of one level's content. Career 1 has its own; the others get a pair of coins,
     a health and a gun on the cross street of their start, beside the way the start faces."""
@@ -150,6 +156,7 @@ def level_pickups(level_id, start):
         across = (0, 1) if x != 0 else (1, 0)  # starts off the middle face along X
         places = [("Coins", -10, 50), ("Coins", -14, 50), ("Heal", 12, 40), ("Gun", 18, 0)]
         places = [(k, x + across[0] * d, z + across[1] * d, p) for k, d, p in places]
+        places += [("Heal", hx, hz, 40) for hx, hz in MORE_HEALTH.get(level_id, [])]
     return [pickup(kind, "%sPickup%d" % (level_id, i), px, pz, points)
             for i, (kind, px, pz, points) in enumerate(places)]
 

@@ -1,6 +1,7 @@
 // The bot's eyes see what a player sees: enemies on screen with a clear line from the camera;
 // not one behind a wall, behind the camera, off the side of the screen or already defeated; the
-// player's own form never hides anything. UI elements count as seen only while shown.
+// player's own form never hides anything. UI elements count as seen only while shown; so do the
+// crosshair, the power buttons' fills and the pickups lying in view.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +15,11 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/autoplay/Eyes.h"
 #include "game/autoplay/GroundDriver.h"
+#include "game/missions/PickableItem.h"
 
 namespace game::autoplay {
 namespace {
@@ -124,6 +128,72 @@ TEST_F(Perception, UiElementsCountWhileActiveAndTheirCanvasDraws) {
     c->SetEnabled(true);
     panel->SetActive(false);
     EXPECT_FALSE(eyes.Look(0).Shows("Hud/Panel/Ok")) << "an inactive parent";
+}
+
+TEST_F(Perception, SeesWhereTheCrosshairSitsAndWhichPowerButtonsAreFull) {
+    tf::GameObject* canvas = tf::GameObject::Create("Hud");
+    canvas->AddComponent<tf::RectTransform>();
+    canvas->AddComponent<tf::Canvas>();
+    auto image = [&](const char* name, tf::Vector2 at) {
+        tf::GameObject* g = tf::GameObject::Create(name);
+        g->transform()->SetParent(canvas->transform(), false);
+        auto* rt = g->AddComponent<tf::RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};
+        rt->sizeDelta = {120, 120};
+        rt->anchoredPosition = at;
+        return g->AddComponent<tf::Image>();
+    };
+    tf::Image* crosshair = image("Crosshair", {300, 200});  // right of and above the middle
+    tf::Image* missile = image("MissileFill", {-600, -400});
+    tf::Image* blast = image("BlastFill", {-500, -400});
+    tf::Image* bomb = image("BombFill", {-400, -400});
+    missile->fillAmount = 1;
+    blast->fillAmount = 0.4f;  // cooling down
+    bomb->fillAmount = 1;
+    bomb->gameObject()->SetActive(false);  // another form's button
+    Eyes eyes;
+    eyes.WatchCrosshair("Hud/Crosshair");
+    eyes.WatchAttack("Hud/MissileFill", 'h');
+    eyes.WatchAttack("Hud/BlastFill", 'p');
+    eyes.WatchAttack("Hud/BombFill", 'o');
+    Sight s = eyes.Look(0);
+    ASSERT_TRUE(s.crosshair);
+    EXPECT_NEAR(s.crosshair->x, 960 + 300, 1);
+    EXPECT_NEAR(s.crosshair->y, 540 - 200, 1) << "pixels from the top";
+    EXPECT_EQ(s.readyAttacks, std::vector<int>{'h'});
+    crosshair->gameObject()->SetActive(false);
+    blast->fillAmount = 1;
+    s = eyes.Look(0);
+    EXPECT_FALSE(s.crosshair);
+    EXPECT_EQ(s.readyAttacks, (std::vector<int>{'h', 'p'}));
+}
+
+TEST_F(Perception, SeesThePickupsLyingInViewAndNotOnesTakenOrHidden) {
+    auto pickup = [&](const char* name, ItemType kind, const tf::Vector3& at) {
+        tf::GameObject* g = tf::GameObject::Create(name);
+        g->transform()->SetPosition(at);
+        tf::GameObject* item = tf::GameObject::Create("Item");
+        item->transform()->SetParent(g->transform(), false);
+        item->transform()->SetLocalPosition({0, 1, 0});
+        auto* p = g->AddComponent<game::PickableItem>();
+        p->Reward = kind;
+        p->Item = item;
+        return item;
+    };
+    pickup("health ahead", ItemType::Heal, {2, 0, 12});
+    pickup("coins farther", ItemType::Coins, {-3, 0, 25});
+    tf::GameObject* taken = pickup("health taken", ItemType::Heal, {0, 0, 8});
+    taken->SetActive(false);
+    pickup("gun behind a wall", ItemType::Gun, {6, 0, 20});
+    Wall({3, 1.5f, 6}, {3, 3, 0.5f});
+    pickup("health behind the camera", ItemType::Heal, {0, 0, -20});
+    Eyes eyes;
+    const Sight s = eyes.Look(0);
+    ASSERT_EQ(s.pickups.size(), 2u);
+    EXPECT_EQ(s.pickups[0].kind, PickupKind::Heal);
+    EXPECT_EQ(s.pickups[0].position, tf::Vector3(2, 0, 12));
+    EXPECT_EQ(s.pickups[1].kind, PickupKind::Coins);
+    EXPECT_LT(s.pickups[0].distance, s.pickups[1].distance) << "nearest first";
 }
 
 TEST(GroundDriver, TurnsTheShortWayAndAimsWithinABodysWidth) {
