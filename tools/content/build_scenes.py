@@ -28,6 +28,7 @@ from build_flight import TERMS as FLIGHT_TERMS, add_flight_states  # noqa: E402
 from build_pickups import write_pickup_assets  # noqa: E402
 from build_traffic import traffic_materials, vehicle_controller  # noqa: E402
 import build_transport  # noqa: E402
+import build_sound  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -155,7 +156,9 @@ def merge_terms():
 if __name__ == "__main__":
     write("templates/UIManager.json", hub_template())
     write("scenes/MainMenu.json", main_menu_scene())
-    write("scenes/MainScene.json", main_scene())
+    gameplay = main_scene()
+    build_sound.dress_gameplay(gameplay)
+    write("scenes/MainScene.json", gameplay)
     write("scenes/LevelSelection.json", level_selection_scene())
     write("scenes/Loading.json", loading_scene())
     for name, data in textures().items():
@@ -176,5 +179,6 @@ if __name__ == "__main__":
     write_pickup_assets(CONTENT, write)
     vehicle_controller(os.path.join(CONTENT, "anim", "vehicle", "vehicle.controller.json"))
     write_attack_animations()
+    build_sound.write_footstep_events(CONTENT)
     write_enemy_animations()
     merge_terms()
