@@ -22,6 +22,7 @@
 #include "game/frontend/LevelButton.h"
 #include "game/frontend/Loading.h"
 #include "game/frontend/MyLevelSelection.h"
+#include "game/frontend/ResultStars.h"
 #include "game/frontend/Turntable.h"
 #include "game/frontend/Tutorial.h"
 #include "game/frontend/UIManager.h"
@@ -99,6 +100,7 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<MyAttackScript>();
     tf::TypeRegistry::Register<HitSounds>();
     tf::TypeRegistry::Register<HitFlash>();
+    tf::TypeRegistry::Register<ResultStars>();
     tf::TypeRegistry::Register<EngineSound>();
     tf::TypeRegistry::Register<AimAssist>();
     tf::TypeRegistry::Register<TargetScript>();

@@ -29,6 +29,8 @@ from build_pickups import write_pickup_assets  # noqa: E402
 from build_traffic import traffic_materials, vehicle_controller  # noqa: E402
 import build_transport  # noqa: E402
 import build_sound  # noqa: E402
+import build_icons  # noqa: E402
+import build_finish  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -154,13 +156,20 @@ def merge_terms():
 
 
 if __name__ == "__main__":
-    write("templates/UIManager.json", hub_template())
+    hub = hub_template()
+    build_icons.dress_hub(hub)
+    build_finish.dress_hub(hub)
+    write("templates/UIManager.json", hub)
     write("scenes/MainMenu.json", main_menu_scene())
     gameplay = main_scene()
     build_sound.dress_gameplay(gameplay)
+    build_icons.dress_hud(gameplay)
+    build_finish.dress_gameplay(gameplay)
     write("scenes/MainScene.json", gameplay)
     write("scenes/LevelSelection.json", level_selection_scene())
-    write("scenes/Loading.json", loading_scene())
+    loading = loading_scene()
+    build_finish.dress_loading(loading)
+    write("scenes/Loading.json", loading)
     for name, data in textures().items():
         write("textures/%s.json" % name, data)
     for name, data in materials().items():
@@ -177,6 +186,8 @@ if __name__ == "__main__":
     write_transport_animations()
     write_transform_animations()
     write_pickup_assets(CONTENT, write)
+    build_icons.write_icons(CONTENT)
+    build_finish.render_loading_art(CONTENT)
     vehicle_controller(os.path.join(CONTENT, "anim", "vehicle", "vehicle.controller.json"))
     write_attack_animations()
     build_sound.write_footstep_events(CONTENT)
