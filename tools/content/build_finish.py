@@ -26,11 +26,11 @@ def render_loading_art(content, force=False):
     print("wrote", os.path.relpath(path, ROOT))
 
 
-def _rect(stretch=None, anchor=(0.5, 0.5), size=(0, 0), pos=(0, 0)):
+def _rect(stretch=None, anchor=(0.5, 0.5), size=(0, 0), pos=(0, 0), pivot=None):
     lo, hi = (stretch[:2], stretch[2:]) if stretch else (anchor, anchor)
     return {"type": "RectTransform", "sizeDelta": list(size), "anchoredPosition": list(pos),
             "anchorMin": list(lo), "anchorMax": list(hi),
-            "pivot": list(anchor if not stretch else (0.5, 0.5))}
+            "pivot": list(pivot or (anchor if not stretch else (0.5, 0.5)))}
 
 
 def _comp(o, kind):
@@ -44,7 +44,7 @@ def dress_loading(scene):
     backdrop = find_name([canvas], "Backdrop")
     _comp(backdrop, "Image").update({"sprite": ART, "color": "#FFFFFF"})
     shade = {"name": "Shade", "components": [
-        _rect(stretch=(0, 0, 1, 0), anchor=(0.5, 0), size=(0, 460)),
+        _rect(stretch=(0, 0, 1, 0), size=(0, 420), pivot=(0.5, 0)),
         {"type": "Image", "color": "#0B1118C8", "raycastTarget": False}]}
     kids = canvas["children"]
     kids.insert(kids.index(backdrop) + 1, shade)

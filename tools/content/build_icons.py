@@ -109,7 +109,14 @@ def _handbrake():
     return union(ring(C, C, 30, 8), intersect(ring(C, C, 50, 8), sides), bang)
 
 
+def _hand():
+    """A hand pointing up with its index finger."""
+    return union(box(56, 42, 11, 32, 11), box(70, 90, 30, 28, 13), circle(76, 62, 10),
+                 circle(92, 66, 9.5), segment(44, 84, 30, 64, 17))
+
+
 ICONS = {
+    "IconHand": _hand,
     "IconPause": _pause, "IconRobot": _robot, "IconVehicle": _vehicle, "IconAnimal": _paw,
     "IconJump": _jump, "IconFire": _bolt, "IconRun": _run, "IconMissile": _missile,
     "IconBlast": _blast, "IconCluster": _cluster, "IconTakeOff": _jet,
@@ -224,6 +231,8 @@ def dress_hud(scene):
                     _comp(k, "Image").update({"sprite": "StickKnob", "color": "#FFFFFFFF"})
         if o["name"].startswith("Star") and o["name"][4:].isdigit():
             _comp(o, "Image").update({"sprite": "Star", "color": "#FFFFFFFF"})
+        if o["name"].startswith("Hand") and o["name"][4:].isdigit():  # the tutorial's pointer
+            _comp(o, "Image").update({"sprite": "IconHand", "color": "#FFFFFFFF"})
 
 
 def dress_hub(template):

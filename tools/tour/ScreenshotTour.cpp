@@ -122,7 +122,6 @@ int main(int argc, char** argv) {
         t.Tap(menu + "Settings");
         t.Shot("2-settings");
         t.Tap(menu + "SettingsPanel/Dialog/Back");
-        tf::PlayerPrefs::SetInt("Tutorial", 1);  // the tutorial has its own shot below
         t.Run(1);
         t.Shot("2-main-menu");
         const std::string shop = "UIManager/HubCanvas/CharacterRoot/";
@@ -139,6 +138,7 @@ int main(int argc, char** argv) {
         t.Tap(shop + "WatchVideoPanel/Dialog/No");
         t.Tap(shop + "Home");
         t.Run(1);
+        // A first run: the first level opens with the tutorial.
         t.Tap(menu + "Buttons/Play");
         t.Tap("Canvas/Career");
         t.Run(0.5f);
@@ -147,7 +147,14 @@ int main(int argc, char** argv) {
         t.Run(3);
         t.Shot("4-loading");
         t.RunUntil([&] { return t.Scene() == "MainScene"; }, 10);
-        t.Run(3);
+        t.Run(1);
+        const std::string tutorial = "CanvasHUD/TutorialPanel/";
+        for (int step = 1; step <= 5; ++step) {
+            t.Shot("5-tutorial-" + std::to_string(step));
+            t.Tap(tutorial + "Next");
+            t.Run(0.5f);
+        }
+        t.Run(2);
         t.Shot("5-instruction");
         t.Tap("UIManager/HubCanvas/GameplayRoot/InstructionPanel/Ok");
         t.Run(1);
