@@ -44,8 +44,8 @@ def dress_loading(scene):
     backdrop = find_name([canvas], "Backdrop")
     _comp(backdrop, "Image").update({"sprite": ART, "color": "#FFFFFF"})
     shade = {"name": "Shade", "components": [
-        _rect(stretch=(0, 0, 1, 0), size=(0, 420), pivot=(0.5, 0)),
-        {"type": "Image", "color": "#0B1118C8", "raycastTarget": False}]}
+        _rect(stretch=(0, 0, 1, 0), size=(0, 560), pivot=(0.5, 0)),
+        {"type": "Image", "color": "#FFFFFF", "sprite": "Shade", "raycastTarget": False}]}
     kids = canvas["children"]
     kids.insert(kids.index(backdrop) + 1, shade)
     title = find_name([canvas], "Title")

@@ -162,12 +162,20 @@ def _stick_knob(size=256):
     return p
 
 
+def _shade(height=128):
+    """Clear at the top to dark at the bottom, for text over a picture."""
+    p = Picture(4, height)
+    p.paint_rows(lambda v: (11, 17, 24, int(235 * min(1.0, v * 1.6) ** 1.5)))
+    return p
+
+
 def pictures():
     out = {name: draw(shape()) for name, shape in ICONS.items()}
     out["Star"] = draw(star(C, 68, 60, 25), fill=GOLD, outline_width=4)
     out["Disc"] = _disc()
     out["StickBase"] = _stick_base()
     out["StickKnob"] = _stick_knob()
+    out["Shade"] = _shade()
     return out
 
 
