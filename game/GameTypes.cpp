@@ -21,9 +21,11 @@
 #include "game/combat/TargetScript.h"
 #include "game/frontend/CenterScrollItems.h"
 #include "game/frontend/CharacterSelection.h"
+#include "game/frontend/HitFlash.h"
 #include "game/frontend/LevelButton.h"
 #include "game/frontend/Loading.h"
 #include "game/frontend/MyLevelSelection.h"
+#include "game/frontend/ResultStars.h"
 #include "game/frontend/Turntable.h"
 #include "game/frontend/Tutorial.h"
 #include "game/frontend/UIManager.h"
@@ -41,6 +43,7 @@
 #include "game/missions/TriggerEventHandler.h"
 #include "game/persist/Player.h"
 #include "game/persist/Privacy.h"
+#include "game/player/EngineSound.h"
 #include "game/player/FlyControllerC.h"
 #include "game/player/GenericPlayerController.h"
 #include "game/player/MaterialChanger.h"
@@ -107,6 +110,9 @@ void RegisterGameTypes() {
     tf::TypeRegistry::Register<ProjectileMoveScript>();
     tf::TypeRegistry::Register<MyAttackScript>();
     tf::TypeRegistry::Register<HitSounds>();
+    tf::TypeRegistry::Register<HitFlash>();
+    tf::TypeRegistry::Register<ResultStars>();
+    tf::TypeRegistry::Register<EngineSound>();
     tf::TypeRegistry::Register<AimAssist>();
     tf::TypeRegistry::Register<TargetScript>();
     tf::EnumRegistry::Register<ItemType>(

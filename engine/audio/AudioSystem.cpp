@@ -39,6 +39,7 @@ void AudioSystem::PlayFree(const VoiceDesc& desc) {
     v.desc = desc;
     v.world = desc.position;
     if (v.desc.follow) v.desc.position = v.desc.follow->InverseTransformPoint(desc.position);
+    if (onVoiceStarted) onVoiceStarted({desc.clip->name, desc.group, {}, desc.loop});
     m_voices.push_back(std::move(v));
 }
 
@@ -55,6 +56,8 @@ void AudioSystem::PlayForSource(AudioSource& s, std::shared_ptr<const AudioClip>
     v.owned = true;
     v.main = main;
     v.volumeScale = volumeScale;
+    if (onVoiceStarted)
+        onVoiceStarted({v.desc.clip->name, s.outputGroup, s.gameObject()->name, v.desc.loop});
     m_voices.push_back(std::move(v));
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -22,6 +23,15 @@ class AudioSource;
 class AudioListener;
 
 enum class AudioBackend { Null, Sdl };
+
+// What a started voice plays and where it goes: for logs, tools and tests that check which
+// sounds a stretch of play made.
+struct VoiceStarted {
+    std::string clip;    // the clip's name
+    std::string group;   // the mixer group it feeds
+    std::string source;  // the playing source's object name; empty for a free voice
+    bool loop = false;
+};
 
 struct VoiceDesc {
     std::shared_ptr<const AudioClip> clip;
@@ -62,6 +72,8 @@ public:
     // The linear gain the source's voices get now: volume, mixer group, distance to the listener.
     float SourceGain(const AudioSource& source);
     size_t voiceCount() const { return m_voices.size(); }
+    // Called for every voice started, clip and group as they are at the start.
+    std::function<void(const VoiceStarted&)> onVoiceStarted;
 
     void AddListener(AudioListener* l);
     void RemoveListener(AudioListener* l);

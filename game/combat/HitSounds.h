@@ -1,5 +1,6 @@
-// Receives the fighting animations' events and plays the matching sound effect by name through
-// the global sound-effect player.
+// Receives the fighting and walking animations' events and plays the matching sound effect by
+// name through the global sound-effect player. Footsteps alternate between two effects, so a
+// walk does not sound like one step repeated.
 #pragma once
 
 #include <string>
@@ -18,12 +19,18 @@ public:
     std::string rightPunch = "RightPunch";
     std::string leftPunch = "LeftPunch";
     std::string kick = "Kick";
+    std::string footstep = "Footstep";
+    std::string otherFootstep = "Footstep2";
 
     void RightPunch();
     void LeftPunch();
     void Kick();
+    void Footstep();
 
     static void Reflect(tf::TypeInfo& t);
+
+private:
+    bool m_otherFoot = false;
 };
 
 }  // namespace game

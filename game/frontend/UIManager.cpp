@@ -9,6 +9,7 @@
 #include "engine/platform/System.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TypeInfo.h"
+#include "engine/ui/Button.h"
 #include "game/ads/AdsSequence.h"
 #include "game/analytics/FbAnalytics.h"
 #include "game/frontend/CharacterSelection.h"
@@ -122,6 +123,8 @@ void UIManager::OnEnable() {
     m_closedSub = AdsSequence::onRewardedVideoAdClosedEvent.Subscribe(
         this, &UIManager::onRewardedVideoClosed);
     m_pauseSub = tf::AppEvents::onPauseRequested.Subscribe(this, &UIManager::OnAppPause);
+    // Every button of every screen clicks, the scenes' own as well as the hub's.
+    m_clickSub = tf::Button::clickSound.Subscribe([this](tf::Button*) { ButtonSound(); });
 }
 
 void UIManager::OnDisable() {
@@ -130,7 +133,8 @@ void UIManager::OnDisable() {
     AdsSequence::onRewardedVideoAdCompletedEvent.Unsubscribe(m_rewardSub);
     AdsSequence::onRewardedVideoAdClosedEvent.Unsubscribe(m_closedSub);
     tf::AppEvents::onPauseRequested.Unsubscribe(m_pauseSub);
-    m_loadedSub = m_unloadedSub = m_rewardSub = m_closedSub = m_pauseSub = 0;
+    tf::Button::clickSound.Unsubscribe(m_clickSub);
+    m_loadedSub = m_unloadedSub = m_rewardSub = m_closedSub = m_pauseSub = m_clickSub = 0;
 }
 
 void UIManager::OnAppPause(tf::PauseReason) {
@@ -161,6 +165,9 @@ void UIManager::OnSceneUnloaded(tf::Scene scene) {
 // --- buttons -------------------------------------------------------------------------------------
 
 void UIManager::ButtonSound() {
+    // A click and the handler it runs both ask for the sound: it starts once.
+    if (m_clickFrame == tf::Time::frameCount()) return;
+    m_clickFrame = tf::Time::frameCount();
     ui::PlayAudio(Buttonsound);
 }
 

@@ -95,8 +95,9 @@ private:
     void ShowRootsFor(const std::string& sceneName);
     void EndRewardRequest(const char* why);
     tf::SubscriptionId m_loadedSub = 0, m_unloadedSub = 0, m_rewardSub = 0, m_closedSub = 0,
-                       m_pauseSub = 0;
+                       m_pauseSub = 0, m_clickSub = 0;
     bool m_rewardPending = false;
+    long m_clickFrame = -1;  // the frame the button sound last started
 };
 
 }  // namespace game

@@ -7,8 +7,8 @@
 #include "engine/kits/CharacterMotor.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 #include "game/player/FlyControllerC.h"
 #include "tests/e2e/ShippedGame.h"
 
@@ -51,14 +51,16 @@ TEST_F(ShippedFlight, TheRobotTakesOffClimbsBoostsAndLandsThroughItsButtons) {
     auto* cam = GM()->Players[0].PlayerCam->GetComponent<tf::Camera>();
     ASSERT_TRUE(cam && cam->gameObject()->activeInHierarchy());
     EXPECT_EQ(cam->fieldOfView, 40);
-    for (const auto& [button, label] : {std::pair{"TakeOff", "Take off"},
-                                        {"Climb", "Climb"},
-                                        {"Descend", "Descend"},
-                                        {"Boost", "Boost"}})
-        EXPECT_EQ(Get(std::string(kRobotControls) + "/" + button + "/Label")
-                      ->GetComponent<tf::Text>()
-                      ->text,
-                  label);
+    for (const auto& [button, icon] : {std::pair{"TakeOff", "IconTakeOff"},
+                                       {"Climb", "IconClimb"},
+                                       {"Descend", "IconDescend"},
+                                       {"Boost", "IconBoost"}}) {
+        tf::GameObject* pic = Get(std::string(kRobotControls) + "/" + button + "/Icon");
+        ASSERT_NE(pic, nullptr) << button;
+        const auto* img = pic->GetComponent<tf::Image>();
+        EXPECT_EQ(img->spriteAsset.name(), icon);
+        EXPECT_NE(img->sprite, nullptr) << icon;
+    }
     ASSERT_TRUE(SwitchEnabled(1) && SwitchEnabled(2));
     const float ground = Height();
 

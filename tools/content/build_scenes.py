@@ -30,6 +30,9 @@ from build_pickups import write_pickup_assets  # noqa: E402
 from build_traffic import traffic_materials, vehicle_controller  # noqa: E402
 import build_transport  # noqa: E402
 from build_ads import place_hub_ads, place_scene_ads  # noqa: E402
+import build_sound  # noqa: E402
+import build_icons  # noqa: E402
+import build_finish  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -156,10 +159,19 @@ def merge_terms():
 
 
 if __name__ == "__main__":
-    scenes = main_menu_scene(), main_scene(), level_selection_scene(), loading_scene()
-    place_scene_ads(*scenes)
-    write("templates/UIManager.json", place_hub_ads(hub_template()))
-    for name, data in zip(("MainMenu", "MainScene", "LevelSelection", "Loading"), scenes):
+    menu, gameplay, selection, loading = (main_menu_scene(), main_scene(),
+                                          level_selection_scene(), loading_scene())
+    build_sound.dress_gameplay(gameplay)
+    build_icons.dress_hud(gameplay)
+    build_finish.dress_gameplay(gameplay)
+    build_finish.dress_loading(loading)
+    place_scene_ads(menu, gameplay, selection, loading)
+    hub = hub_template()
+    build_icons.dress_hub(hub)
+    build_finish.dress_hub(hub)
+    write("templates/UIManager.json", place_hub_ads(hub))
+    for name, data in zip(("MainMenu", "MainScene", "LevelSelection", "Loading"),
+                          (menu, gameplay, selection, loading)):
         write("scenes/%s.json" % name, data)
     for name, data in textures().items():
         write("textures/%s.json" % name, data)
@@ -177,7 +189,10 @@ if __name__ == "__main__":
     write_transport_animations()
     write_transform_animations()
     write_pickup_assets(CONTENT, write)
+    build_icons.write_icons(CONTENT)
+    build_finish.render_loading_art(CONTENT)
     vehicle_controller(os.path.join(CONTENT, "anim", "vehicle", "vehicle.controller.json"))
     write_attack_animations()
+    build_sound.write_footstep_events(CONTENT)
     write_enemy_animations()
     merge_terms()

@@ -1,6 +1,7 @@
 // Plays the game's screens offscreen and writes a screenshot of each: main menu (first launch,
 // consent, settings), the character screen (a look for sale, the confirmation and the coins
-// video offer), level selection, loading, the gameplay HUD, the success panel and the next
+// video offer), level selection, loading, the first level's tutorial, the gameplay HUD (and its
+// flash when the hero is hit), the success panel and the next
 // level's opening cut scene. For looking at
 // the game on a machine without a display:
 //
@@ -26,6 +27,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/EventSystem.h"
 #include "game/ads/Promo_Image.h"
+#include "game/combat/HealthController.h"
 #include "game/level/GameManager.h"
 
 namespace {
@@ -136,7 +138,6 @@ int main(int argc, char** argv) {
         t.Tap(menu + "Settings");
         t.Shot("2-settings");
         t.Tap(menu + "SettingsPanel/Dialog/Back");
-        tf::PlayerPrefs::SetInt("Tutorial", 1);  // the tutorial has its own shot below
         t.Run(1);
         t.Shot("2-main-menu");
         // Configured from a reachable ad server, the pop-up shows once its pictures are in.
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
         t.Tap(shop + "WatchVideoPanel/Dialog/No");
         t.Tap(shop + "Home");
         t.Run(1);
+        // A first run: the first level opens with the tutorial.
         t.Tap(menu + "Buttons/Play");
         t.Tap("Canvas/Career");
         t.Run(0.5f);
@@ -170,11 +172,33 @@ int main(int argc, char** argv) {
         t.Run(3);
         t.Shot("4-loading");
         t.RunUntil([&] { return t.Scene() == "MainScene"; }, 10);
+        t.Run(1);
+        const std::string tutorial = "CanvasHUD/TutorialPanel/";
+        for (int step = 1; step <= 5; ++step) {
+            t.Shot("5-tutorial-" + std::to_string(step));
+            t.Tap(tutorial + "Next");
+            t.Run(0.5f);
+        }
+        // The tutorial done, the game is back at the main menu; the next play opens the level.
+        t.RunUntil([&] { return t.Scene() == "MainMenu"; }, 2);
+        t.Run(1);
+        t.Tap(menu + "Buttons/Play");
+        t.Tap("Canvas/Career");
+        t.Run(0.5f);
+        t.Tap("Canvas/InsPnl/Play");
+        t.RunUntil([&] { return t.Scene() == "MainScene"; }, 10);
         t.Run(3);
         t.Shot("5-instruction");
         t.Tap("UIManager/HubCanvas/GameplayRoot/InstructionPanel/Ok");
         t.Run(1);
         t.Shot("6-hud");
+        if (game::GameManager* gm = game::GameManager::ins.get())
+            if (tf::GameObject* robot = gm->Players.empty() ? nullptr : gm->Players[0].player.get())
+                if (auto* health = robot->GetComponent<game::HealthController>())
+                    health->ApplyDamage(5);
+        t.Run(4 * kStep);
+        t.Shot("6-hud-hit");
+        t.Run(1);
         if (game::GameManager* gm = game::GameManager::ins.get()) gm->GiveReward(1600);
         t.Run(5);
         t.Shot("7-success");

@@ -232,6 +232,28 @@ TEST_F(AudioFixture, SoundEffectsPlayByNameAtAPositionAndAttached) {
     EXPECT_EQ(SoundEffects::current(), nullptr);
 }
 
+// Every voice started is reported with its clip, the group it feeds and who plays it: source
+// clips, one-shots and the free voices of the sound-effect player alike.
+TEST_F(AudioFixture, EveryStartedVoiceIsReportedWithItsClipAndGroup) {
+    std::vector<std::string> seen;
+    audio.onVoiceStarted = [&](const VoiceStarted& v) {
+        seen.push_back(v.clip + "|" + v.group + "|" + v.source + (v.loop ? "|loop" : ""));
+    };
+    auto* music = Source("Music");
+    music->clip = AudioClip::Silence("tune", 1);
+    music->outputGroup = "Music";
+    music->loop = true;
+    music->Play();
+    Source("Gun")->PlayOneShot(AudioClip::Silence("zap", 0.1f));
+    auto* fx = GameObject::Create("Audio")->AddComponent<SoundEffects>();
+    fx->effects.push_back({"Boom", "", AudioClip::Silence("boom", 0.1f), 1, 1});
+    fx->PlayAt("Boom", {0, 0, 3});
+    AudioSource::PlayClipAtPoint(AudioClip::Silence("ding", 0.1f), {1, 0, 0});
+    Source("Empty")->Play();  // no clip: nothing starts
+    EXPECT_EQ(seen, (std::vector<std::string>{"tune|Music|Music|loop", "zap|Sound|Gun",
+                                              "boom|Sound|", "ding|Sound|"}));
+}
+
 // --- clip files ---------------------------------------------------------------------------------
 
 std::vector<unsigned char> Wav(int format, int channels, int rate, int bits,

@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/ContentRoot.h"
+#include "game/GameTypes.h"
+#include "game/combat/HitSounds.h"
 
 namespace game::test {
 namespace {
@@ -29,7 +31,10 @@ class FormAnimation : public ::testing::TestWithParam<FormCase> {
 protected:
     tf::World world;
     tf::LogCapture log;
-    FormAnimation() { tf::ContentRoot::SetDirectory(TRIFORM_CONTENT_DIR); }
+    FormAnimation() {
+        RegisterGameTypes();
+        tf::ContentRoot::SetDirectory(TRIFORM_CONTENT_DIR);
+    }
 };
 
 TEST_P(FormAnimation, ControllerDrivesEveryStateOverTheNamedParts) {
@@ -44,6 +49,8 @@ TEST_P(FormAnimation, ControllerDrivesEveryStateOverTheNamedParts) {
         ASSERT_TRUE(parent) << p;
         tf::GameObject::Create(p.substr(slash + 1))->transform()->SetParent(parent);
     }
+    // The walking forms' steps are clip events for their sound receiver, as on the shipped forms.
+    if (c.jumps) root->AddComponent<HitSounds>();
     auto* a = root->AddComponent<tf::Animator>();
     a->controller = "anim/" + c.form + "/" + c.form;
     ASSERT_TRUE(a->runtimeController()) << c.form;
