@@ -39,7 +39,7 @@ def _comp(o, kind):
 
 def dress_loading(scene):
     """The artwork fills the screen; a dark band at the bottom keeps the bar and tips readable
-    and the title sits at the top."""
+    and the title sits near the top, under the banner ad's strip."""
     canvas = find_name(scene["objects"], "Canvas")
     backdrop = find_name([canvas], "Backdrop")
     _comp(backdrop, "Image").update({"sprite": ART, "color": "#FFFFFF"})
@@ -49,7 +49,7 @@ def dress_loading(scene):
     kids = canvas["children"]
     kids.insert(kids.index(backdrop) + 1, shade)
     title = find_name([canvas], "Title")
-    title["components"][0] = _rect(anchor=(0.5, 1), size=(1400, 220), pos=(0, -40))
+    title["components"][0] = _rect(anchor=(0.5, 1), size=(1400, 220), pos=(0, -170))
 
 
 def dress_gameplay(scene):

@@ -141,8 +141,9 @@ def gameplay():
              color=GOLD, id="txtSuccess", align="MiddleLeft"),
         button("Coins4x", "Result/Coins4x", calls(hub_call("Coin2XWatchVideo")), pos=(0, -10),
                color="#3C8F5A", id="btn2x", components=[ACTIVATOR]),
-        button("Next", "Result/Next", calls(hub_call("NextLevel")), pos=(0, -140)),
-        button("MainMenu", "Menu/MainMenu", calls(hub_call("MainMenu")), pos=(0, -270),
+        # The last row sits side by side, clear of the banner ad at the screen's lower left.
+        button("Next", "Result/Next", calls(hub_call("NextLevel")), pos=(-215, -140)),
+        button("MainMenu", "Menu/MainMenu", calls(hub_call("MainMenu")), pos=(215, -140),
                color="#2B3A4A"),
     ], size=(900, 720), id="successPanel", active=False)
     fail = panel("FailPanel", [
@@ -151,9 +152,9 @@ def gameplay():
         text("txtFailCash", literal="0", pos=(170, 120), size=(300, 80), font=56, color=GOLD,
              id="txtFail", align="MiddleLeft"),
         button("Restart", "Menu/Restart", calls(hub_call("Restart")), pos=(0, -10)),
-        button("Skip", "Result/Skip", calls(hub_call("SkipLevel")), pos=(0, -140),
+        button("Skip", "Result/Skip", calls(hub_call("SkipLevel")), pos=(-215, -140),
                color="#3C8F5A"),
-        button("MainMenu", "Menu/MainMenu", calls(hub_call("MainMenu")), pos=(0, -270),
+        button("MainMenu", "Menu/MainMenu", calls(hub_call("MainMenu")), pos=(215, -140),
                color="#2B3A4A"),
     ], size=(900, 720), id="failPanel", active=False)
     tips = [text("Tip%d" % i, "Survival/Tip%d" % (i + 1), pos=(0, 60), size=(800, 300), font=40,
