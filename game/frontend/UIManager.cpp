@@ -321,6 +321,15 @@ void UIManager::onRewardedVideoCompleted() {
             if (CharacterSelection::ins) CharacterSelection::ins->ifVideoWatched();
             watchVideoCoin.Raise();
             break;
+        case WatchVideoType::SkipLevel:
+            // The failure panel's "Skip (video)": the video watched, the level is skipped (with no
+            // level running there is nothing to skip, and nothing is granted).
+            if (!GameManager::ins) {
+                tf::Log::Error("onRewardedVideoCompleted: no level to skip; nothing granted");
+                return;
+            }
+            GameManager::ins->onLevelSkip();
+            break;
         default:
             tf::Log::Error("onRewardedVideoCompleted: video type ", int(watchVideoType),
                            " is out of range; nothing granted");

@@ -90,11 +90,23 @@ TEST_F(ShippedAds, EveryAdButtonShowsATestAdAndTheVideosReachTheHub) {
     Tap(Hub("GameplayRoot/InstructionPanel/Ok"));
     Run(0.5f);
 
-    // The failure panel: its banner, then the skip video, watched to the end.
+    // The failure panel: its banner; Restart asks the failure slot for an interstitial and the
+    // level starts again behind it.
     GM()->LevelFail(0);
     ASSERT_TRUE(RunUntil([&] { return Shown(Hub("GameplayRoot/FailPanel")); }, 6));
     Run(1);
     EXPECT_EQ(Banners(), 1);
+    Tap(Hub("GameplayRoot/FailPanel/Restart"));
+    EXPECT_EQ(AdOnScreen(), "AdMob interstitial");
+    CloseTheAd();
+    ASSERT_TRUE(RunUntil([&] { return GM() && Shown(Hub("GameplayRoot/InstructionPanel")); }, 10));
+    Tap(Hub("GameplayRoot/InstructionPanel/Ok"));
+    Run(0.5f);
+
+    // Failed again: the skip video, watched to the end, skips to the next level.
+    GM()->LevelFail(0);
+    ASSERT_TRUE(RunUntil([&] { return Shown(Hub("GameplayRoot/FailPanel")); }, 6));
+    Run(1);
     ASSERT_EQ(game::adAvailable::AdmobRewardLoaded, "Loaded");
     Tap(Hub("GameplayRoot/FailPanel/Skip"));
     EXPECT_EQ(AdOnScreen(), "AdMob rewarded");
@@ -103,14 +115,11 @@ TEST_F(ShippedAds, EveryAdButtonShowsATestAdAndTheVideosReachTheHub) {
     CloseTheAd();
     EXPECT_FALSE(game::UIManager::ins->rewardPending()) << "the completion reached the hub";
     EXPECT_TRUE(log.Has("HandlerewardedClosed event received"));
-
-    // Restart asks the failure slot for an interstitial; the level starts again behind it.
-    Tap(Hub("GameplayRoot/FailPanel/Restart"));
-    EXPECT_EQ(AdOnScreen(), "AdMob interstitial");
-    CloseTheAd();
-    ASSERT_TRUE(RunUntil([&] { return GM() && Shown(Hub("GameplayRoot/InstructionPanel")); }, 10));
-    Tap(Hub("GameplayRoot/InstructionPanel/Ok"));
-    Run(0.5f);
+    EXPECT_TRUE(log.Has("onLevelSkip"));
+    EXPECT_EQ(Pref("CurrentLevel"), 1) << "Career 2 is next";
+    // Career 2 opens with its cut scene and starts by itself.
+    ASSERT_TRUE(RunUntil([&] { return GM() && GM()->phase() == game::LevelPhase::Running; }, 40))
+        << "the next level did not start";
 
     // The success panel: the four-fold coins video grants the coins.
     tf::PlayerPrefs::SetInt("Score", 0);

@@ -209,13 +209,22 @@ TEST_F(Rewards, AnEndedRequestIsNotGrantedByALaterCompletion) {
     }
 }
 
-TEST_F(Rewards, SkipLevelVideoGrantsNothing) {
-    StartLevel({});
+// The skip video, watched to its end, skips the level: the next one is stored and loaded.
+TEST_F(Rewards, SkipLevelVideoSkipsToTheNextLevel) {
+    StartLevel({}, 1);
     SetUpAds();
+    std::string loaded;
+    auto id = tf::SceneManager::sceneLoaded.Subscribe(
+        [&](tf::Scene s, tf::LoadSceneMode) { loaded = s.name; });
     hub->SkipLevel();
     Complete();
-    EXPECT_EQ(log.CountContaining("out of range"), 1);
-    EXPECT_FALSE(log.Has("Sample: Event received : Rewarded Videos Complete"));
+    Step();
+    tf::SceneManager::sceneLoaded.Unsubscribe(id);
+    EXPECT_TRUE(log.Has("onLevelSkip"));
+    EXPECT_EQ(Pref("CurrentLevel"), 2);
+    EXPECT_EQ(loaded, "Loading");
+    EXPECT_EQ(log.CountContaining("out of range"), 0);
+    EXPECT_TRUE(log.Has("Sample: Event received : Rewarded Videos Complete"));
 }
 
 // Next level and level skip: what is stored.
