@@ -7,21 +7,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
+#include "tests/app/AutoplayLine.h"
 #include "tests/app/GameProcess.h"
 
 namespace triform::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Field(const std::string& line, const std::string& key) {
-    std::smatch m;
-    const std::regex re("\"" + key + "\":(\"[^\"]*\"|[-0-9.]+)");
-    return std::regex_search(line, m, re) ? m[1].str() : std::string();
-}
 
 TEST(AutoplayLevels, FightsCareerThreesCraftFromTheAirAndOutlastsSurvival) {
     const fs::path dir =

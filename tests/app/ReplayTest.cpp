@@ -321,7 +321,9 @@ TEST_F(ReplayTest, OneLoadedProcessorReplaysAsAnIdleMachine) {
     const pid_t busy = fork();
     if (busy == 0) {
         triform::test::PinToCpu(0);
-        for (volatile unsigned long n = 0;; n = n + 1) {
+        volatile unsigned long n = 0;
+        for (;;) {
+            n = n + 1;
         }
     }
     ASSERT_GT(busy, 0);
