@@ -118,11 +118,11 @@ void RenderSystem::BuildCamera(Camera& cam, CameraPass& pass, const SunLight& su
 
     Batcher main, casters, blobBatch;
     for (MeshRenderer* r : MeshRenderer::all()) {
-        MeshPtr mesh = r->mesh();
+        const MeshPtr& mesh = r->mesh();
         if (!mesh || mesh->indices.empty()) continue;
         GameObject* go = r->gameObject();
         const Matrix4& model = r->transform()->localToWorldMatrix();
-        const Bounds b = mesh->bounds().Transformed(model);
+        const Bounds b = r->bounds();
         r->m_lastFrame = m_stats.frame;
         const bool inLayer = (cam.cullingMask >> (go->layer & 31)) & 1u;
         if (shadowMap && r->castShadows && inLayer &&
