@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/FrameStats.h"
 #include "app/GameSetup.h"
 #include "app/WindowedRun.h"
 #include "engine/core/Time.h"
@@ -71,6 +72,7 @@ int RunAutoplay(const Options& o) {
     }
     World world;
     world.SetLockstep(true);
+    FrameStats stats;
     GameWorld game = AssembleGameWorld(world, o);
     if (!LoadFirstScene(world, o, &error)) {
         std::fprintf(stderr, "triform: %s\n", error.c_str());
@@ -78,9 +80,12 @@ int RunAutoplay(const Options& o) {
     }
     bot = std::make_unique<game::autoplay::AutoplayBot>(*target, game.scripted());
     for (long f = 0; f < frames && !bot->finished() && !world.quitRequested(); ++f) {
+        stats.BeginFrame();
         world.Step(kHeadlessStep);
+        stats.EndFrame(world);
         bot->Tick(kHeadlessStep);
     }
+    if (o.stats && bot->error().empty()) std::printf("%s\n", stats.FormatLine().c_str());
     return Report(*bot);
 }
 

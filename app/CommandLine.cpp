@@ -34,6 +34,7 @@ std::string CheckCombination(const Options& o) {
             {!o.inputFile.empty(), "--input"},
             {o.demo, "--demo"},
             {!o.autoplay.empty(), "--autoplay"},
+            {o.stats, "--stats"},
         };
         for (const auto& [given, flag] : runFlags)
             if (given)
@@ -84,6 +85,10 @@ Options:
                          from the main menu of --data-dir (a fresh folder without it) to its
                          result, then prints one line: AUTOPLAY {"mode":...,"outcome":...}
                          (outcome won, lost, survived, locked, or timeout when --frames ends it)
+  --stats                at exit print one line of frame statistics (before the AUTOPLAY line):
+                         STATS {"frames":N,"sim_ms":{"mean":..,"p50":..,"p99":..,"max":..},
+                         "render_ms":{...},"draw_calls":{"mean":..,"max":..},"peak_rss_mb":..,
+                         "load_ms":{"Scene":..}} (in the window, F3 shows them as they happen)
 
 Exit codes: 0 normal, 1 runtime error, 2 bad command line.
 )";
@@ -117,6 +122,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
             o.check = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--frames") {
             if (!value("--frames", v)) return r;
             if (!ParseLong(v, o.frames) || o.frames < 0) {

@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "app/DemoScene.h"
+#include "app/FrameStats.h"
 #include "app/GameSetup.h"
 #include "app/Services.h"
+#include "app/StatsOverlay.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
@@ -92,6 +94,7 @@ int RunWindowed(const Options& o, const AfterFrame& afterFrame) {
     int exitCode = 0;
     {
         World world;
+        FrameStats stats;  // before the first scene, whose load it times
         const bool capture = !o.screenshot.empty();
         int dw = 0, dh = 0;
         window->GetDrawableSize(dw, dh);
@@ -123,6 +126,7 @@ int RunWindowed(const Options& o, const AfterFrame& afterFrame) {
             }
         }
 
+        StatsOverlay overlay(stats, *render);
         const long frames = o.frames >= 0 ? o.frames : (capture ? 60 : -1);
         auto last = std::chrono::steady_clock::now();
         bool running = true;
@@ -139,8 +143,12 @@ int RunWindowed(const Options& o, const AfterFrame& afterFrame) {
                     } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                         AppEvents::onFocusChanged.Raise(true);
                     }
+                } else if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+                           overlay.OnKeyDown(int(e.key.keysym.sym))) {
+                    // F3 belongs to the window, not to the game's controls.
                 } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat &&
-                           e.key.keysym.sym != SDLK_F11 && e.key.keysym.sym != SDLK_AC_BACK) {
+                           e.key.keysym.sym != SDLK_F11 && e.key.keysym.sym != SDLK_AC_BACK &&
+                           e.key.keysym.sym != SDLK_F3) {
                     // Escape too: the input system turns it into the pause request, so a
                     // player's key and a timeline's "escape" take the same path.
                     if (input)
@@ -160,7 +168,9 @@ int RunWindowed(const Options& o, const AfterFrame& afterFrame) {
             auto now = std::chrono::steady_clock::now();
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
+            stats.BeginFrame();
             world.Step(capture ? kScreenshotStep : dt);
+            stats.EndFrame(world);
             if (afterFrame && game && !afterFrame(*game)) running = false;
 
             if (capture && f + 1 == frames) {
@@ -180,6 +190,7 @@ int RunWindowed(const Options& o, const AfterFrame& afterFrame) {
                 if (spent < budget) std::this_thread::sleep_for(budget - spent);
             }
         }
+        if (o.stats) std::printf("%s\n", stats.FormatLine().c_str());
     }
     return exitCode;
 }

@@ -85,7 +85,7 @@ TEST_F(RenderSystemTest, RendererFollowsItsFilterAcrossFrames) {
     auto drawnMesh = [&]() -> const Mesh* {
         const auto& batches = render.lastFrame().cameras.at(0).batches;
         return batches.size() == 1 && batches[0].instances.size() == 1 ? batches[0].mesh.get()
-                                                                         : nullptr;
+                                                                       : nullptr;
     };
     world.Step(0.02f);
     EXPECT_EQ(drawnMesh(), small.get());
