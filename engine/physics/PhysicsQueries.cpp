@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -34,9 +35,18 @@ struct QueryArgs {
     uint32_t mask;
     bool triggers;
     const btCollisionObject* ignore;
+    const Transform* ignoreRoot = nullptr;  // and everything under it
     bool Need(btBroadphaseProxy* proxy) const {
-        return impl->Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask,
-                             triggers, ignore);
+        const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!impl->Accepts(obj, mask, triggers, ignore)) return false;
+        return !ignoreRoot || !InIgnoredHierarchy(obj);
+    }
+    bool InIgnoredHierarchy(const btCollisionObject* obj) const {
+        const auto* info = static_cast<const ObjInfo*>(obj->getUserPointer());
+        const Transform* t = info->proxy  ? info->proxy->transform
+                             : info->body ? info->body->transform
+                                          : nullptr;
+        return t && (t == ignoreRoot || t->IsChildOf(ignoreRoot));
     }
 };
 
@@ -68,7 +78,11 @@ struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
     btVector3 normal, point;
     int child = -1;
     explicit ClosestSweep(const QueryArgs& a) : args(a) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return args.Need(proxy); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!args.Need(proxy)) return false;
+        ++args.impl->sweepShapeTests;
+        return true;
+    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         // Shapes the sphere starts inside are not hits (they report a zero fraction).
         if (r.m_hitFraction <= 0) return m_closestHitFraction;
@@ -257,7 +271,9 @@ int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction,
 
 bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction,
                               RaycastHit& hit, float maxDistance, int layerMask,
-                              QueryTriggerInteraction q, const Collider* ignore) {
+                              QueryTriggerInteraction q, const Collider* ignore,
+                              const Transform* ignoreHierarchy) {
+    ++m->sphereCasts;
     if (BadDirection(direction, maxDistance) || !(radius > 0)) return false;
     m->FlushDirty();
     Vector3 dir = glm::normalize(direction);
@@ -265,7 +281,8 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
     btSphereShape sphere(radius);
     btTransform from(btQuaternion::getIdentity(), ToBt(origin));
     btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * len));
-    ClosestSweep cb(QueryArgs{m.get(), uint32_t(layerMask), UseTriggers(q), m->ObjectOf(ignore)});
+    ClosestSweep cb(QueryArgs{m.get(), uint32_t(layerMask), UseTriggers(q), m->ObjectOf(ignore),
+                              ignoreHierarchy});
     m->world->convexSweepTest(&sphere, from, to, cb, 0);
     if (!cb.hitObject) return false;
     Proxy* p = m->Resolve(cb.hitObject, cb.child);

@@ -173,6 +173,8 @@ PhysicsStats PhysicsWorld::stats() const {
     for (auto& b : m->bodies) s.bodies += b && b->inWorld;
     for (auto& p : m->pairs) (p.trigger ? s.triggerPairs : s.contactPairs)++;
     s.steps = m->steps;
+    s.sphereCasts = m->sphereCasts;
+    s.sweepShapeTests = m->sweepShapeTests;
     return s;
 }
 

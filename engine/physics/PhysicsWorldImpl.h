@@ -156,6 +156,8 @@ struct PhysicsWorld::Impl {
     std::vector<Behaviour*> receivers;  // scratch
     bool dispatching = false;
     long steps = 0;
+    long sphereCasts = 0;
+    mutable long sweepShapeTests = 0;
 
     // Query helpers
     btSphereShape querySphere{1.0f};
