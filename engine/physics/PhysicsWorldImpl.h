@@ -152,6 +152,7 @@ struct PhysicsWorld::Impl {
     std::vector<phys::PairState> pairs;      // state after the last step
     std::vector<phys::PairState> nextPairs;  // scratch
     std::vector<phys::Event> events;         // scratch
+    std::vector<phys::Event> sortedEvents;   // scratch of the events' sort
     std::vector<phys::CollisionData> collisions;
     std::vector<Behaviour*> receivers;  // scratch
     bool dispatching = false;
