@@ -59,8 +59,6 @@ void Mesh::MakeFlatShaded() {
 void Mesh::Append(const Mesh& o, const Matrix4& m) {
     const uint32_t base = uint32_t(positions.size());
     const bool wasEmpty = positions.empty();
-    positions.reserve(positions.size() + o.positions.size());
-    indices.reserve(indices.size() + o.indices.size());
     const glm::mat3 nm = glm::inverseTranspose(glm::mat3(m));
     const bool keepNormals =
         normals.size() == positions.size() && o.normals.size() == o.positions.size();
