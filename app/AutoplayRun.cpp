@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/FrameStats.h"
 #include "app/GameSetup.h"
 #include "app/SessionFiles.h"
 #include "app/WindowedRun.h"
@@ -83,9 +84,11 @@ int RunAutoplay(const Options& o) {
         return bot ? Report(Take(*bot)) : 1;
     }
     Outcome outcome;
+    std::string statsLine;
     {
         World world;
         world.SetLockstep(true);
+        FrameStats stats;
         GameWorld game = AssembleGameWorld(world, o);
         if (!StartSessionRecording(world, game, o, false, {}, &error)) {
             std::fprintf(stderr, "triform: %s\n", error.c_str());
@@ -97,13 +100,17 @@ int RunAutoplay(const Options& o) {
         }
         bot = std::make_unique<game::autoplay::AutoplayBot>(*target, game.scripted());
         for (long f = 0; f < frames && !bot->finished() && !world.quitRequested(); ++f) {
+            stats.BeginFrame();
             world.Step(kHeadlessStep);
+            stats.EndFrame(world);
             bot->Tick(kHeadlessStep);
         }
         FinishSessionRecording(world);
         outcome = Take(*bot);
+        if (o.stats && outcome.error.empty()) statsLine = stats.FormatLine();
         bot.reset();
     }
+    if (!statsLine.empty()) std::printf("%s\n", statsLine.c_str());
     return Report(outcome);
 }
 

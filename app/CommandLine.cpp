@@ -35,6 +35,7 @@ std::string CheckCombination(const Options& o) {
             {o.demo, "--demo"},
             {!o.autoplay.empty(), "--autoplay"},
             {!o.recordFile.empty(), "--record"},
+            {o.stats, "--stats"},
         };
         for (const auto& [given, flag] : runFlags)
             if (given)
@@ -89,6 +90,10 @@ Options:
                          from the main menu of --data-dir (a fresh folder without it) to its
                          result, then prints one line: AUTOPLAY {"mode":...,"outcome":...}
                          (outcome won, lost, survived, locked, or timeout when --frames ends it)
+  --stats                at exit print one line of frame statistics (before the AUTOPLAY line):
+                         STATS {"frames":N,"sim_ms":{"mean":..,"p50":..,"p99":..,"max":..},
+                         "render_ms":{...},"draw_calls":{"mean":..,"max":..},"peak_rss_mb":..,
+                         "load_ms":{"Scene":..}} (in the window, F3 shows them as they happen)
   --record FILE          record the session (input, frame times, seed, saved values) to FILE,
                          for `triform replay FILE`; the windowed game records every session
                          into DATA/replays/ unless the setting recordSessions is false
@@ -130,6 +135,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
             o.check = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--frames") {
             if (!value("--frames", v)) return r;
             if (!ParseLong(v, o.frames) || o.frames < 0) {

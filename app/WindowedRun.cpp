@@ -8,10 +8,12 @@
 #include <thread>
 
 #include "app/DemoScene.h"
+#include "app/FrameStats.h"
 #include "app/GameSetup.h"
 #include "app/Recording.h"
 #include "app/Services.h"
 #include "app/SessionFiles.h"
+#include "app/StatsOverlay.h"
 #include "app/WindowEvents.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -56,6 +58,7 @@ int RunWindowed(const Options& o, const AfterFrame& afterFrame, const WindowedRe
     int exitCode = 0;
     {
         World world;
+        FrameStats stats;  // before the first scene, whose load it times
         const bool capture = !o.screenshot.empty();
         int dw = 0, dh = 0;
         window->GetDrawableSize(dw, dh);
@@ -102,6 +105,7 @@ int RunWindowed(const Options& o, const AfterFrame& afterFrame, const WindowedRe
             }
         }
 
+        StatsOverlay overlay(stats, *render);
         const long frames = replay          ? long(replay->frameTimes.size())
                             : o.frames >= 0 ? o.frames
                             : capture       ? 60
@@ -124,6 +128,12 @@ int RunWindowed(const Options& o, const AfterFrame& afterFrame, const WindowedRe
             dispatch.drawableHeight = dh;
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
+                // F3 belongs to the window (the statistics overlay), not to the game's controls.
+                if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+                    overlay.OnKeyDown(int(e.key.keysym.sym)))
+                    continue;
+                if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_F3)
+                    continue;
                 switch (DispatchWindowEvent(e, dispatch)) {
                     case WindowRequest::Quit:
                         running = false;
@@ -141,7 +151,9 @@ int RunWindowed(const Options& o, const AfterFrame& afterFrame, const WindowedRe
             auto now = std::chrono::steady_clock::now();
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
+            stats.BeginFrame();
             world.Step(replay ? replay->frameTimes[size_t(f)] : capture ? kScreenshotStep : dt);
+            stats.EndFrame(world);
             if (afterFrame && game && !afterFrame(*game)) running = false;
 
             if (capture && f + 1 == frames) {
@@ -162,6 +174,7 @@ int RunWindowed(const Options& o, const AfterFrame& afterFrame, const WindowedRe
             }
         }
         if (recorder) FinishSessionRecording(world);
+        if (o.stats) std::printf("%s\n", stats.FormatLine().c_str());
     }
     return exitCode;
 }

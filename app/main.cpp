@@ -6,6 +6,7 @@
 #include "app/AutoplayRun.h"
 #include "app/CommandLine.h"
 #include "app/DemoScene.h"
+#include "app/FrameStats.h"
 #include "app/GameSetup.h"
 #include "app/ReplayRun.h"
 #include "app/Services.h"
@@ -26,6 +27,7 @@ constexpr float kHeadlessStep = 1.0f / 60.0f;
 int RunHeadless(const tf::app::Options& o) {
     tf::World world;
     world.SetLockstep(true);
+    tf::app::FrameStats stats;
     const long frames = o.frames >= 0 ? o.frames : 300;
     if (o.demo) {
         tf::app::SetContentFolders(o);
@@ -34,8 +36,13 @@ int RunHeadless(const tf::app::Options& o) {
         world.AddSystem<tf::RenderSystem>();
         tf::EventSystem::Install(world);
         tf::app::BuildDemoScene(world);
-        for (long f = 0; f < frames && !world.quitRequested(); ++f) world.Step(kHeadlessStep);
+        for (long f = 0; f < frames && !world.quitRequested(); ++f) {
+            stats.BeginFrame();
+            world.Step(kHeadlessStep);
+            stats.EndFrame(world);
+        }
         std::printf("%s\n", tf::app::FormatSummary(tf::app::SummarizeDemo(world)).c_str());
+        if (o.stats) std::printf("%s\n", stats.FormatLine().c_str());
         return 0;
     }
     tf::app::GameWorld game = tf::app::AssembleGameWorld(world, o);  // null renderer and audio
@@ -48,11 +55,16 @@ int RunHeadless(const tf::app::Options& o) {
         std::fprintf(stderr, "triform: %s\n", error.c_str());
         return 1;
     }
-    for (long f = 0; f < frames && !world.quitRequested(); ++f) world.Step(kHeadlessStep);
+    for (long f = 0; f < frames && !world.quitRequested(); ++f) {
+        stats.BeginFrame();
+        world.Step(kHeadlessStep);
+        stats.EndFrame(world);
+    }
     tf::app::FinishSessionRecording(world);
     const tf::Scene scene = tf::SceneManager::GetActiveScene();
     std::printf("headless: frames=%ld game_time=%.2fs scene=%s objects=%zu\n", world.frameCount(),
                 world.time(), scene.name.c_str(), world.objects().size());
+    if (o.stats) std::printf("%s\n", stats.FormatLine().c_str());
     return 0;
 }
 

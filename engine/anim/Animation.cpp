@@ -20,8 +20,14 @@ Animation& Animation::operator=(const Animation& o) {
     return *this;
 }
 
-std::string Animation::Owner() const {
-    return std::string("Animation on '") + (gameObject() ? gameObject()->name : "?") + "'";
+const std::string& Animation::Owner() const {
+    static const std::string kNone = "?";
+    const std::string& name = gameObject() ? gameObject()->name : kNone;
+    if (m_owner.empty() || name != m_ownerName) {
+        m_ownerName = name;
+        m_owner = std::string("Animation on '") + name + "'";
+    }
+    return m_owner;
 }
 
 void Animation::OnEnable() {
@@ -87,9 +93,10 @@ void Animation::Advance(float dt) {
     m_time += double(std::max(0.f, dt * speed));
     const bool fresh = m_fresh;
     m_fresh = false;
-    DeliverClipEvents(
-        root, *c, before, m_time, fresh, [&] { return bool(self) && m_serial == serial; }, Owner(),
-        m_warned);
+    if (!c->events.empty())
+        DeliverClipEvents(
+            root, *c, before, m_time, fresh, [&] { return bool(self) && m_serial == serial; },
+            Owner(), m_warned);
     if (!self || m_serial != serial) return;
     m_pose.clear();
     m_bindings.Sample(root, *c, c->LocalTime(m_time), Owner(), m_pose);

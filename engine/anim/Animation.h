@@ -49,7 +49,10 @@ public:
 
 private:
     const AnimationClip* FindClip(const std::string& name);
-    std::string Owner() const;
+    // "<kind> on '<object>'" for messages; made again only when the object's name changes, so
+    // playing allocates nothing for it per frame.
+    const std::string& Owner() const;
+    mutable std::string m_owner, m_ownerName;
 
     std::vector<std::shared_ptr<const AnimationClip>> m_loaded;
     bool m_loadedAll = false;

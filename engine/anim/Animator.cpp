@@ -28,8 +28,14 @@ void Animator::OnDisable() {
     if (auto* s = AnimationSystem::Find()) s->Remove(this);
 }
 
-std::string Animator::Owner() const {
-    return std::string("Animator on '") + (gameObject() ? gameObject()->name : "?") + "'";
+const std::string& Animator::Owner() const {
+    static const std::string kNone = "?";
+    const std::string& name = gameObject() ? gameObject()->name : kNone;
+    if (m_owner.empty() || name != m_ownerName) {
+        m_ownerName = name;
+        m_owner = std::string("Animator on '") + name + "'";
+    }
+    return m_owner;
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
@@ -227,7 +233,7 @@ void Animator::Advance(float dt) {
         const AnimatorState& from = m_ctrl->states[size_t(m_fadeFrom)];
         const double before = m_fadeFromTime;
         m_fadeFromTime += double(step) * from.speed;
-        if (from.clip)
+        if (from.clip && !from.clip->events.empty())
             DeliverClipEvents(root, *from.clip, before, m_fadeFromTime, false, unchanged, Owner(),
                               m_warned);
         if (!unchanged()) return;
@@ -239,7 +245,7 @@ void Animator::Advance(float dt) {
         m_time += double(step) * cur.speed;
         const bool fresh = m_fresh;
         m_fresh = false;
-        if (cur.clip)
+        if (cur.clip && !cur.clip->events.empty())
             DeliverClipEvents(root, *cur.clip, before, m_time, fresh, unchanged, Owner(), m_warned);
         if (!unchanged()) return;
     }

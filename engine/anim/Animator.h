@@ -69,7 +69,10 @@ private:
     bool TryTransitions();
     bool ConditionsHold(const AnimatorTransition& t) const;
     void Take(const AnimatorTransition& t);
-    std::string Owner() const;
+    // "<kind> on '<object>'" for messages; made again only when the object's name changes, so
+    // playing allocates nothing for it per frame.
+    const std::string& Owner() const;
+    mutable std::string m_owner, m_ownerName;
 
     std::shared_ptr<const AnimatorController> m_ctrl;
     std::string m_loadedName;

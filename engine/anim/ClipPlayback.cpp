@@ -57,7 +57,8 @@ void ClipBindings::Sample(GameObject& root, const AnimationClip& clip, float t,
 
 void BlendPoses(const Pose& from, const Pose& to, float w, Pose& out) {
     out.clear();
-    std::vector<bool> used(to.size(), false);
+    thread_local std::vector<bool> used;  // kept: a cross-fade each frame allocates nothing here
+    used.assign(to.size(), false);
     for (const PoseEntry& a : from) {
         PoseEntry e = a;
         for (size_t j = 0; j < to.size(); ++j) {

@@ -104,17 +104,15 @@ private:
     bool m_putAway = false;                      // scratch while its subtree is freed
 };
 
+// Depth first, the object itself first, then its children in order; recursive so that a lookup
+// (often made every frame) allocates nothing.
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
-    std::vector<const GameObject*> stack{this};
-    while (!stack.empty()) {
-        const GameObject* g = stack.back();
-        stack.pop_back();
-        if (!includeInactive && !g->activeInHierarchy() && !g->isTemplate()) continue;
-        if (T* t = g->GetComponent<T>()) return t;
-        const auto& ch = g->transform()->children();
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->gameObject());
-    }
+    if (!includeInactive && !activeInHierarchy() && !isTemplate()) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (const Transform* child : transform()->children())
+        if (T* t = child->gameObject()->template GetComponentInChildren<T>(includeInactive))
+            return t;
     return nullptr;
 }
 

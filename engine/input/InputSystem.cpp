@@ -41,7 +41,11 @@ void InputSystem::OnInput(World& world) {
 
 void InputSystem::SampleNow(const InputClock& clock) {
     std::swap(m_before, m_now);
-    m_now.Clear();
+    // Axes keep their entries from frame to frame at zero, so a held stick allocates nothing per
+    // frame; an axis no source sets reads 0 either way. Buttons and keys count by presence.
+    for (auto& [name, v] : m_now.axes) v = 0;
+    m_now.buttons.clear();
+    m_now.keys.clear();
     // Scripted taps may press on-screen buttons, so the script goes before them.
     m_scripted.Sample(clock, m_now);
     m_keyboard.Sample(clock, m_now);

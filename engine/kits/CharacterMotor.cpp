@@ -5,7 +5,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/TypeInfo.h"
 
 namespace tf {
@@ -94,10 +96,11 @@ void CharacterMotor::ProbeGround() {
     const float reach = cc->height() * 0.5f + cc->stepOffset + kGroundProbeMargin;
     m_groundNormal = {0, 1, 0};
     m_platform.reset();
-    for (const RaycastHit& hit :
-         Physics::RaycastAll(centre, {0, -1, 0}, reach, layers::kDefaultRaycastLayers,
-                             QueryTriggerInteraction::Ignore)) {
-        if (hit.collider.get() == cc) continue;
+    // The nearest ground below, the motor's own capsule left out of the query.
+    RaycastHit hit;
+    if (PhysicsWorld::Of(World::Current())
+            .Raycast(centre, {0, -1, 0}, hit, reach, layers::kDefaultRaycastLayers,
+                     QueryTriggerInteraction::Ignore, cc)) {
         m_groundNormal = hit.normal;
         if (Transform* t = hit.transform()) {
             m_platform = t;
@@ -105,7 +108,6 @@ void CharacterMotor::ProbeGround() {
             m_platformLocalPoint = t->InverseTransformPoint(m_platformWorldPoint);
             m_platformRotation = t->rotation();
         }
-        break;
     }
     m_sliding = sliding.enabled && m_platform &&
                 math::Angle(m_groundNormal, Vector3(0, 1, 0)) > cc->slopeLimit + 0.5f;

@@ -58,26 +58,13 @@ void ChaseCamera::Place() {
     if (full < 1e-4f) return;
     dir /= full;
     // The nearest scenery between the looked-at point and the camera; the target's own
-    // colliders (anything in its hierarchy) never block.
+    // colliders (anything in its hierarchy) never block: they are left out of the one cast.
     float dist = full;
-    Vector3 origin = look;
-    float left = full;
-    for (int i = 0; i < 8 && left > 0; ++i) {
-        RaycastHit hit;
-        if (!Physics::SphereCast(origin, collisionRadius, dir, hit, left, collisionMask,
-                                 QueryTriggerInteraction::Ignore))
-            break;
-        Transform* ht = hit.transform();
-        if (ht && (ht == t || ht->IsChildOf(t))) {
-            const float skip = hit.distance + collisionRadius * 2;
-            origin += dir * skip;
-            left -= skip;
-            continue;
-        }
-        // The cast stops a radius short of what it hit: the camera stays on this side of it.
-        dist = (full - left) + hit.distance;
-        break;
-    }
+    RaycastHit hit;
+    // The cast stops a radius short of what it hit: the camera stays on this side of it.
+    if (Physics::SphereCast(look, collisionRadius, dir, hit, full, collisionMask,
+                            QueryTriggerInteraction::Ignore, nullptr, t))
+        dist = hit.distance;
     m_currentDistance = dist;
     const Vector3 at = look + dir * dist;
     transform()->SetPositionAndRotation(at, math::LookRotation(look - at, Vector3(0, 1, 0)));

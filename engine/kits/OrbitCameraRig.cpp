@@ -63,25 +63,13 @@ void OrbitCameraRig::Place() {
     const Vector3 pivot = t->position() + pivotOffset;
     const Vector3 back = rot * Vector3(0, 0, -1);
     float dist = std::max(distance, 0.0f);
-    // Pull in front of the nearest scenery between pivot and camera; the target's own colliders
-    // (anything in its hierarchy) never block.
+    // Pull in front of the nearest scenery between pivot and camera. The target's own colliders
+    // (anything in its hierarchy) never block: they are left out of the query, so the cast that
+    // starts inside the target's capsule is one plain sweep.
     RaycastHit hit;
-    Vector3 origin = pivot;
-    float left = dist;
-    for (int i = 0; i < 8 && left > 0; ++i) {
-        if (!Physics::SphereCast(origin, collisionRadius, back, hit, left, collisionMask,
-                                 QueryTriggerInteraction::Ignore))
-            break;
-        Transform* ht = hit.transform();
-        if (ht && (ht == t || ht->IsChildOf(t))) {
-            const float skip = hit.distance + collisionRadius * 2;
-            origin += back * skip;
-            left -= skip;
-            continue;
-        }
-        dist = std::max(minDistance, (dist - left) + hit.distance);
-        break;
-    }
+    if (dist > 0 && Physics::SphereCast(pivot, collisionRadius, back, hit, dist, collisionMask,
+                                        QueryTriggerInteraction::Ignore, nullptr, t))
+        dist = std::max(minDistance, hit.distance);
     m_currentDistance = dist;
     transform()->SetPositionAndRotation(pivot + back * dist, rot);
 }

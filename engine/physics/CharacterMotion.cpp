@@ -51,6 +51,7 @@ struct CapsuleSweep final : btCollisionWorld::ConvexResultCallback {
 };
 
 struct MotionContext {
+    const PhysicsWorld::Impl* impl;
     btDiscreteDynamicsWorld* world;
     const btConvexShape* shape;
     const btCollisionObject* self;
@@ -68,7 +69,7 @@ struct MotionContext {
         cb.motion = ToBt(delta);
         btTransform a(btQuaternion::getIdentity(), ToBt(from));
         btTransform b(btQuaternion::getIdentity(), ToBt(from + delta));
-        world->convexSweepTest(shape, a, b, cb, 0);
+        impl->ConvexSweep(shape, a, b, cb, mask);
         return cb.best;
     }
 
@@ -116,6 +117,7 @@ uint32_t PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector3& del
 
     const auto* shape = static_cast<const btCapsuleShape*>(p.shape.get());
     MotionContext ctx;
+    ctx.impl = m.get();
     ctx.world = m->world.get();
     ctx.shape = shape;
     ctx.self = p.object.get();

@@ -48,8 +48,8 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& o, const Vector3& d, 
 }
 bool Physics::SphereCast(const Vector3& o, float radius, const Vector3& d, RaycastHit& hit,
                          float maxDistance, int mask, QueryTriggerInteraction q,
-                         const Collider* ignore) {
-    return Current().SphereCast(o, radius, d, hit, maxDistance, mask, q, ignore);
+                         const Collider* ignore, const Transform* ignoreHierarchy) {
+    return Current().SphereCast(o, radius, d, hit, maxDistance, mask, q, ignore, ignoreHierarchy);
 }
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& c, float radius, int mask,
                                               QueryTriggerInteraction q) {

@@ -10,6 +10,7 @@
 namespace tf {
 
 class Collider;
+class Transform;
 
 class Physics {
 public:
@@ -27,12 +28,14 @@ public:
         int layerMask = layers::kDefaultRaycastLayers,
         QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     // Sweeps a sphere of `radius` from `origin`; colliders it starts inside are not reported.
-    // `ignore` (the caster's own collider) is left out before any shape test.
+    // `ignore` (the caster's own collider) and every collider of `ignoreHierarchy` (an object
+    // and its children: a camera's own target) are left out before any shape test.
     static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
                            RaycastHit& hit, float maxDistance = kInfinity,
                            int layerMask = layers::kDefaultRaycastLayers,
                            QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
-                           const Collider* ignore = nullptr);
+                           const Collider* ignore = nullptr,
+                           const Transform* ignoreHierarchy = nullptr);
     static std::vector<Collider*> OverlapSphere(
         const Vector3& center, float radius, int layerMask = layers::kAllLayers,
         QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);

@@ -144,9 +144,15 @@ void PhysicsWorld::Impl::CollectPairs() {
         }
     }
     pairs.swap(nextPairs);
-    // Exits first, then enters, then stays, then collisions; each group in pair order.
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Event& x, const Event& y) { return int(x.type) < int(y.type); });
+    // Exits first, then enters, then stays, then collisions; each group in pair order. A counting
+    // sort through a kept buffer: the step allocates nothing here once the buffer has grown.
+    constexpr int kTypes = int(EventType::CollisionEnter) + 1;
+    size_t start[kTypes + 1] = {};
+    for (const Event& e : events) ++start[int(e.type) + 1];
+    for (int t = 0; t < kTypes; ++t) start[t + 1] += start[t];
+    sortedEvents.resize(events.size());
+    for (Event& e : events) sortedEvents[start[int(e.type)]++] = std::move(e);
+    events.swap(sortedEvents);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -27,6 +28,83 @@ const btCollisionObject* PhysicsWorld::Impl::ObjectOf(const Collider* c) const {
     return nullptr;
 }
 
+// Bullet moves an object boxed at one step into the settled tree two steps later (two stages);
+// one more step of margin.
+constexpr long kSettleSteps = 3;
+
+bool PhysicsWorld::Impl::SettledTreeSuffices(uint32_t mask) const {
+    for (uint32_t m = mask; m; m &= m - 1) {
+        const int layer = __builtin_ctz(m);
+        if (movingOnLayer[layer] > 0 || steps < staticPlacedAt[layer] + kSettleSteps) return false;
+    }
+    return true;
+}
+
+namespace {
+
+struct LeafToCallback final : btDbvt::ICollide {
+    btBroadphaseRayCallback& cb;
+    explicit LeafToCallback(btBroadphaseRayCallback& c) : cb(c) {}
+    void Process(const btDbvtNode* leaf) override {
+        cb.process(static_cast<btBroadphaseProxy*>(leaf->data));
+    }
+};
+
+// The convex sweep's per-object step, as Bullet's own sweep does it.
+struct SweepObjects final : btBroadphaseRayCallback {
+    const btConvexShape* shape;
+    btTransform from, to;
+    btCollisionWorld::ConvexResultCallback& result;
+    SweepObjects(const btConvexShape* s, const btTransform& f, const btTransform& t,
+                 btCollisionWorld::ConvexResultCallback& r)
+        : shape(s), from(f), to(t), result(r) {
+        const btVector3 motion = to.getOrigin() - from.getOrigin();
+        const btVector3 dir = motion.fuzzyZero() ? btVector3(0, 0, 0) : motion.normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(motion);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == btScalar(0)) return false;
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (result.needsCollision(obj->getBroadphaseHandle()))
+            btCollisionWorld::objectQuerySingle(shape, from, to, obj, obj->getCollisionShape(),
+                                                obj->getWorldTransform(), result, 0);
+        return true;
+    }
+};
+
+}  // namespace
+
+void PhysicsWorld::Impl::BroadphaseRay(const btVector3& from, const btVector3& to,
+                                       btBroadphaseRayCallback& cb, uint32_t mask,
+                                       const btVector3& aabbMin, const btVector3& aabbMax) const {
+    thread_local btAlignedObjectArray<const btDbvtNode*> stack;
+    LeafToCallback leaves(cb);
+    // The moving tree first, as Bullet's own walk does.
+    for (int set = SettledTreeSuffices(mask) ? 1 : 0; set < 2; ++set) {
+        const btDbvt& tree = broadphase->m_sets[set];
+        tree.rayTestInternal(tree.m_root, from, to, cb.m_rayDirectionInverse, cb.m_signs,
+                             cb.m_lambda_max, aabbMin, aabbMax, stack, leaves);
+    }
+}
+
+void PhysicsWorld::Impl::ConvexSweep(const btConvexShape* shape, const btTransform& from,
+                                     const btTransform& to,
+                                     btCollisionWorld::ConvexResultCallback& cb,
+                                     uint32_t mask) const {
+    // The box of the shape over the rotation between the two poses, as Bullet's sweep makes it.
+    btVector3 linVel, angVel, aabbMin, aabbMax;
+    btTransformUtil::calculateVelocity(from, to, 1, linVel, angVel);
+    btTransform r = btTransform::getIdentity();
+    r.setRotation(from.getRotation());
+    shape->calculateTemporalAabb(r, btVector3(0, 0, 0), angVel, 1, aabbMin, aabbMax);
+    SweepObjects objects(shape, from, to, cb);
+    BroadphaseRay(from.getOrigin(), to.getOrigin(), objects, mask, aabbMin, aabbMax);
+}
+
 namespace {
 
 struct QueryArgs {
@@ -34,9 +112,18 @@ struct QueryArgs {
     uint32_t mask;
     bool triggers;
     const btCollisionObject* ignore;
+    const Transform* ignoreRoot = nullptr;  // and everything under it
     bool Need(btBroadphaseProxy* proxy) const {
-        return impl->Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask,
-                             triggers, ignore);
+        const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!impl->Accepts(obj, mask, triggers, ignore)) return false;
+        return !ignoreRoot || !InIgnoredHierarchy(obj);
+    }
+    bool InIgnoredHierarchy(const btCollisionObject* obj) const {
+        const auto* info = static_cast<const ObjInfo*>(obj->getUserPointer());
+        const Transform* t = info->proxy  ? info->proxy->transform
+                             : info->body ? info->body->transform
+                                          : nullptr;
+        return t && (t == ignoreRoot || t->IsChildOf(ignoreRoot));
     }
 };
 
@@ -68,7 +155,11 @@ struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
     btVector3 normal, point;
     int child = -1;
     explicit ClosestSweep(const QueryArgs& a) : args(a) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return args.Need(proxy); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!args.Need(proxy)) return false;
+        ++args.impl->sweepShapeTests;
+        return true;
+    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         // Shapes the sphere starts inside are not hits (they report a zero fraction).
         if (r.m_hitFraction <= 0) return m_closestHitFraction;
@@ -219,7 +310,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
     FastRay cb(QueryArgs{m.get(), uint32_t(layerMask), UseTriggers(q), m->ObjectOf(ignore)}, from,
                to);
-    m->broadphase->rayTest(from, to, cb);
+    m->BroadphaseRay(from, to, cb, uint32_t(layerMask));
     if (!cb.hitObject) return false;
     Proxy* p = m->Resolve(cb.hitObject, cb.child);
     if (!p || !p->collider) return false;
@@ -257,7 +348,9 @@ int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction,
 
 bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction,
                               RaycastHit& hit, float maxDistance, int layerMask,
-                              QueryTriggerInteraction q, const Collider* ignore) {
+                              QueryTriggerInteraction q, const Collider* ignore,
+                              const Transform* ignoreHierarchy) {
+    ++m->sphereCasts;
     if (BadDirection(direction, maxDistance) || !(radius > 0)) return false;
     m->FlushDirty();
     Vector3 dir = glm::normalize(direction);
@@ -265,8 +358,9 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
     btSphereShape sphere(radius);
     btTransform from(btQuaternion::getIdentity(), ToBt(origin));
     btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * len));
-    ClosestSweep cb(QueryArgs{m.get(), uint32_t(layerMask), UseTriggers(q), m->ObjectOf(ignore)});
-    m->world->convexSweepTest(&sphere, from, to, cb, 0);
+    ClosestSweep cb(QueryArgs{m.get(), uint32_t(layerMask), UseTriggers(q), m->ObjectOf(ignore),
+                              ignoreHierarchy});
+    m->ConvexSweep(&sphere, from, to, cb, uint32_t(layerMask));
     if (!cb.hitObject) return false;
     Proxy* p = m->Resolve(cb.hitObject, cb.child);
     if (!p || !p->collider) return false;

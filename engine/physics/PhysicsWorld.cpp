@@ -62,6 +62,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     filter = std::make_unique<PairFilter>(*this);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     for (auto& m : layerMask) m = 0xFFFFFFFFu;
+    for (auto& t : staticPlacedAt) t = -1000;
     queryObject.setCollisionShape(&querySphere);
 }
 
@@ -173,6 +174,8 @@ PhysicsStats PhysicsWorld::stats() const {
     for (auto& b : m->bodies) s.bodies += b && b->inWorld;
     for (auto& p : m->pairs) (p.trigger ? s.triggerPairs : s.contactPairs)++;
     s.steps = m->steps;
+    s.sphereCasts = m->sphereCasts;
+    s.sweepShapeTests = m->sweepShapeTests;
     return s;
 }
 
@@ -327,7 +330,10 @@ void PhysicsWorld::Impl::ReturnObject(std::unique_ptr<btCollisionObject> o) {
 }
 
 void PhysicsWorld::Impl::RemoveProxyObject(Proxy& p) {
-    if (p.inWorld && p.object) world->removeCollisionObject(p.object.get());
+    if (p.inWorld && p.object) {
+        world->removeCollisionObject(p.object.get());
+        if (p.kind != ProxyKind::Static) --movingOnLayer[p.layer];
+    }
     p.inWorld = false;
     ReturnObject(std::move(p.object));
     if (p.body) {
@@ -343,7 +349,10 @@ void PhysicsWorld::Impl::RemoveProxyObject(Proxy& p) {
 }
 
 void PhysicsWorld::Impl::RemoveBodyObject(Body& b) {
-    if (b.inWorld) world->removeRigidBody(b.body.get());
+    if (b.inWorld) {
+        world->removeRigidBody(b.body.get());
+        --movingOnLayer[b.info.layer];
+    }
     b.inWorld = false;
     b.body.reset();
     b.compound.reset();
@@ -495,13 +504,20 @@ void PhysicsWorld::Impl::BuildProxy(Proxy& p) {
                                             : int(btBroadphaseProxy::KinematicFilter);
     world->addCollisionObject(&o, group, int(btBroadphaseProxy::AllFilter));
     p.inWorld = true;
+    if (p.kind == ProxyKind::Static)
+        NoteStaticPlaced(p.layer);
+    else
+        ++movingOnLayer[p.layer];
 }
 
 void PhysicsWorld::Impl::BuildBody(Body& b) {
     b.dirty = false;
     Rigidbody& rb = *b.rb;
     std::vector<Proxy*> parts = b.parts;
-    if (b.inWorld) world->removeRigidBody(b.body.get());
+    if (b.inWorld) {
+        world->removeRigidBody(b.body.get());
+        --movingOnLayer[b.info.layer];
+    }
     b.inWorld = false;
     b.body.reset();
     b.compound.reset();
@@ -542,6 +558,7 @@ void PhysicsWorld::Impl::BuildBody(Body& b) {
         b.body->setGravity(btVector3(0, 0, 0));
     }
     b.inWorld = true;
+    ++movingOnLayer[b.info.layer];
 }
 
 void PhysicsWorld::Impl::FlushDirty() {
@@ -562,6 +579,7 @@ void PhysicsWorld::Impl::PlaceProxy(Proxy& p) {
     p.object->setWorldTransform(ObjectTransform(p));
     p.version = p.transform->version();
     world->updateSingleAabb(p.object.get());
+    if (p.kind == ProxyKind::Static) NoteStaticPlaced(p.layer);
 }
 
 void PhysicsWorld::Impl::SyncMoved(bool stepFollows) {

@@ -17,6 +17,7 @@ namespace tf {
 class Collider;
 class Rigidbody;
 class CharacterController;
+class Transform;
 
 struct PhysicsStats {
     int colliders = 0;     // registered
@@ -24,6 +25,10 @@ struct PhysicsStats {
     int triggerPairs = 0;  // overlapping trigger pairs after the last step
     int contactPairs = 0;  // touching solid pairs after the last step
     long steps = 0;
+    long sphereCasts = 0;  // sphere casts asked for, over the world's life
+    // Colliders that sphere casts passed the broadphase and the filters for and tested against
+    // their shapes (the expensive part), over the world's life.
+    long sweepShapeTests = 0;
 };
 
 class PhysicsWorld final : public WorldSystem {
@@ -61,7 +66,7 @@ public:
                    float maxDistance, int layerMask, QueryTriggerInteraction q);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                     float maxDistance, int layerMask, QueryTriggerInteraction q,
-                    const Collider* ignore = nullptr);
+                    const Collider* ignore = nullptr, const Transform* ignoreHierarchy = nullptr);
     int OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out,
                       int layerMask, QueryTriggerInteraction q);
     // Brings every collider whose transform moved since the last step up to date now.

@@ -152,10 +152,13 @@ struct PhysicsWorld::Impl {
     std::vector<phys::PairState> pairs;      // state after the last step
     std::vector<phys::PairState> nextPairs;  // scratch
     std::vector<phys::Event> events;         // scratch
+    std::vector<phys::Event> sortedEvents;   // scratch of the events' sort
     std::vector<phys::CollisionData> collisions;
     std::vector<Behaviour*> receivers;  // scratch
     bool dispatching = false;
     long steps = 0;
+    long sphereCasts = 0;
+    mutable long sweepShapeTests = 0;
 
     // Query helpers
     btSphereShape querySphere{1.0f};
@@ -183,6 +186,22 @@ struct PhysicsWorld::Impl {
     void Dispatch();
     void Deliver(Collider& self, Collider& other, phys::EventType type, const Collision* c);
     phys::Proxy* Resolve(const btCollisionObject* obj, int childIndex) const;
+
+    // --- query acceleration. Bullet's broadphase keeps two trees: objects boxed in the last
+    // two steps (moving ones) and the rest (settled statics). A query whose layers hold no
+    // moving object and no static placed in the last few steps needs only the settled tree.
+    int movingOnLayer[layers::kCount] = {};
+    long staticPlacedAt[layers::kCount];  // step count when a static of the layer was last boxed
+    void NoteStaticPlaced(int layer) { staticPlacedAt[layer & 31] = steps; }
+    bool SettledTreeSuffices(uint32_t mask) const;
+    // Bullet's broadphase ray walk (world rayTest / convexSweepTest), over the settled tree alone
+    // when `mask` allows it. The traversal stack is per thread.
+    void BroadphaseRay(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& cb,
+                       uint32_t mask, const btVector3& aabbMin = btVector3(0, 0, 0),
+                       const btVector3& aabbMax = btVector3(0, 0, 0)) const;
+    // As btCollisionWorld::convexSweepTest, through BroadphaseRay.
+    void ConvexSweep(const btConvexShape* shape, const btTransform& from, const btTransform& to,
+                     btCollisionWorld::ConvexResultCallback& cb, uint32_t mask) const;
 
     // --- queries
     bool Accepts(const btCollisionObject* obj, uint32_t mask, bool triggers,

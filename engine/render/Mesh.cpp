@@ -10,6 +10,8 @@ void Mesh::MarkChanged() {
     } else {
         Vector3 lo = positions[0], hi = positions[0];
         for (const Vector3& p : positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
+        m_positionsScanned += positions.size();
+        m_lo = lo, m_hi = hi;
         m_bounds = Bounds::FromMinMax(lo, hi);
     }
     ++m_version;
@@ -56,6 +58,7 @@ void Mesh::MakeFlatShaded() {
 
 void Mesh::Append(const Mesh& o, const Matrix4& m) {
     const uint32_t base = uint32_t(positions.size());
+    const bool wasEmpty = positions.empty();
     const glm::mat3 nm = glm::inverseTranspose(glm::mat3(m));
     const bool keepNormals =
         normals.size() == positions.size() && o.normals.size() == o.positions.size();
@@ -83,7 +86,17 @@ void Mesh::Append(const Mesh& o, const Matrix4& m) {
         }
     }
     for (uint32_t i : o.indices) indices.push_back(base + i);
-    MarkChanged();
+    // Grow the bounds by the new positions only: a part built of many pieces stays linear.
+    if (positions.size() > base) {
+        Vector3 lo = wasEmpty ? positions[base] : m_lo;
+        Vector3 hi = wasEmpty ? positions[base] : m_hi;
+        for (size_t i = base; i < positions.size(); ++i)
+            lo = glm::min(lo, positions[i]), hi = glm::max(hi, positions[i]);
+        m_positionsScanned += positions.size() - base;
+        m_lo = lo, m_hi = hi;
+        m_bounds = Bounds::FromMinMax(lo, hi);
+    }
+    ++m_version;
 }
 
 }  // namespace tf

@@ -28,6 +28,9 @@ public:
     void MarkChanged();
     const Bounds& bounds() const { return m_bounds; }
     uint64_t version() const { return m_version; }
+    // Positions read to keep the bounds over the mesh's life: a mesh built by appends reads each
+    // appended position once.
+    uint64_t positionsScanned() const { return m_positionsScanned; }
     size_t triangleCount() const { return indices.size() / 3; }
     // Empty when the arrays agree (sizes, indices in range), else what is wrong.
     std::string Validate() const;
@@ -38,7 +41,9 @@ public:
 
 private:
     Bounds m_bounds;
+    Vector3 m_lo{0}, m_hi{0};  // the exact corners, so that appends grow the bounds without drift
     uint64_t m_version = 1;
+    uint64_t m_positionsScanned = 0;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

@@ -30,16 +30,32 @@ MaterialPtr MeshRenderer::material() {
     return materials[0];
 }
 
-MeshPtr MeshRenderer::mesh() const {
-    auto* f = GetComponent<MeshFilter>();
-    return f ? f->mesh : nullptr;
+MeshFilter* MeshRenderer::filter() const {
+    if (MeshFilter* f = m_filter.get()) return f;
+    // Looked up again only while the object has no filter (or its filter was removed).
+    MeshFilter* f = GetComponent<MeshFilter>();
+    m_filter = f;
+    return f;
+}
+
+const MeshPtr& MeshRenderer::mesh() const {
+    static const MeshPtr kNone;
+    const MeshFilter* f = filter();
+    return f ? f->mesh : kNone;
 }
 
 Bounds MeshRenderer::bounds() const {
-    MeshPtr m = mesh();
-    const Matrix4& w = transform()->localToWorldMatrix();
-    if (!m) return {Vector3(w[3]), Vector3(0)};
-    return m->bounds().Transformed(w);
+    const MeshPtr& m = mesh();
+    const Transform* t = transform();
+    if (!m) return {Vector3(t->localToWorldMatrix()[3]), Vector3(0)};
+    if (m.get() != m_boundsMesh || m->version() != m_boundsMeshVersion ||
+        t->version() != m_boundsTransformVersion || m_boundsTransformVersion == 0) {
+        m_worldBounds = m->bounds().Transformed(t->localToWorldMatrix());
+        m_boundsMesh = m.get();
+        m_boundsMeshVersion = m->version();
+        m_boundsTransformVersion = t->version();
+    }
+    return m_worldBounds;
 }
 
 void MeshRenderer::SetAnimatedColor(const Color& color) {
@@ -54,7 +70,7 @@ Color MeshRenderer::GetAnimatedColor() const {
 void MeshRenderer::OnEnable() {
     if (materials.empty())
         for (const auto& m : materialAssets) materials.push_back(m.shared());
-    if (auto* f = GetComponent<MeshFilter>(); f && !f->mesh) f->mesh = f->meshAsset.shared();
+    if (MeshFilter* f = filter(); f && !f->mesh) f->mesh = f->meshAsset.shared();
     s_registry.Add(this, m_slot);
 }
 void MeshRenderer::OnDisable() {

@@ -51,9 +51,12 @@ public:
     // object leaves the others alone.
     MaterialPtr material();
 
-    // World-space box of the mesh; empty box at the object's position without a mesh.
+    // World-space box of the mesh; empty box at the object's position without a mesh. Kept
+    // until the transform or the mesh changes, so a still city costs nothing here per frame.
     Bounds bounds() const;
-    MeshPtr mesh() const;
+    // The mesh of the object's MeshFilter (null without one). The filter is remembered, not
+    // looked up per call; a removed filter is noticed through its handle.
+    const MeshPtr& mesh() const;
     bool isVisible() const { return m_visibleFrame >= 0 && m_visibleFrame == m_lastFrame; }
 
     // Clip colour curves tint this renderer's own material.
@@ -67,7 +70,15 @@ public:
 private:
     friend class RenderSystem;
     static inline Registry<MeshRenderer> s_registry;
+    MeshFilter* filter() const;
+
     int64_t m_slot = -1;
+    mutable Ref<MeshFilter> m_filter;
+    // World bounds as of the transform version and mesh (pointer and version) they were made for.
+    mutable Bounds m_worldBounds;
+    mutable const Mesh* m_boundsMesh = nullptr;
+    mutable uint64_t m_boundsMeshVersion = 0;
+    mutable uint32_t m_boundsTransformVersion = 0;
     bool m_ownMaterial = false;
     long m_visibleFrame = -1;  // last frame a camera drew it
     long m_lastFrame = -1;     // last frame rendered

@@ -35,45 +35,75 @@ struct BatchKeyHash {
     }
 };
 
-// Groups instances by key into `out`, opaque batches first.
-class Batcher {
+}  // namespace
+
+// Groups instances by key into a frame's batch list, opaque batches first. The list's batches and
+// their instance arrays are reused from the frame before, and the key table is open addressing
+// kept between frames, so a frame like the last one allocates nothing here.
+class RenderSystem::Batcher {
 public:
+    void Begin(std::vector<DrawBatch>& out) {
+        m_out = &out;
+        m_keys.clear();
+        std::fill(m_table.begin(), m_table.end(), -1);
+    }
     void Add(const MeshPtr& mesh, const Material& m, bool receive, const Matrix4& model) {
-        TexturePtr tex = m.mainTexture();
-        BatchKey key{mesh.get(), tex.get(), m.tiling.x, m.tiling.y, m.lit, receive, m.blend};
-        auto [it, fresh] = m_index.try_emplace(key, m_batches.size());
-        if (fresh) {
-            DrawBatch b;
+        const Texture* tex = m.mainTexture().get();
+        const BatchKey key{mesh.get(), tex, m.tiling.x, m.tiling.y, m.lit, receive, m.blend};
+        if ((m_keys.size() + 1) * 2 > m_table.size()) Grow();
+        const size_t mask = m_table.size() - 1;
+        size_t slot = BatchKeyHash()(key) & mask;
+        while (m_table[slot] >= 0 && !(m_keys[size_t(m_table[slot])] == key))
+            slot = (slot + 1) & mask;
+        if (m_table[slot] < 0) {
+            m_table[slot] = int32_t(m_keys.size());
+            m_keys.push_back(key);
+            if (m_keys.size() > m_out->size()) m_out->emplace_back();
+            DrawBatch& b = (*m_out)[m_keys.size() - 1];
             b.mesh = mesh;
-            b.texture = std::move(tex);
+            b.texture = m.mainTexture();
             b.tiling = m.tiling;
             b.lit = m.lit;
             b.receiveShadows = receive;
             b.blend = m.blend;
-            m_batches.push_back(std::move(b));
+            b.instances.clear();
         }
-        m_batches[it->second].instances.push_back({model, m.color, m.emission});
+        (*m_out)[size_t(m_table[slot])].instances.push_back({model, m.color, m.emission});
     }
-    std::vector<DrawBatch> Take() {
-        std::stable_sort(
-            m_batches.begin(), m_batches.end(),
-            [](const DrawBatch& a, const DrawBatch& b) { return int(a.blend) < int(b.blend); });
-        m_index.clear();
-        return std::move(m_batches);
+    // Drops the batches not used this frame and puts blended ones after the opaque ones, each
+    // kind in the order first met (an insertion sort: swaps move no instance data).
+    void End() {
+        std::vector<DrawBatch>& out = *m_out;
+        out.resize(m_keys.size());
+        for (size_t i = 1; i < out.size(); ++i)
+            for (size_t j = i; j > 0 && int(out[j - 1].blend) > int(out[j].blend); --j)
+                std::swap(out[j - 1], out[j]);
     }
 
 private:
-    std::unordered_map<BatchKey, size_t, BatchKeyHash> m_index;
-    std::vector<DrawBatch> m_batches;
-};
+    void Grow() {
+        m_table.assign(std::max<size_t>(64, m_table.size() * 2), -1);
+        const size_t mask = m_table.size() - 1;
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            size_t slot = BatchKeyHash()(m_keys[i]) & mask;
+            while (m_table[slot] >= 0) slot = (slot + 1) & mask;
+            m_table[slot] = int32_t(i);
+        }
+    }
 
-}  // namespace
+    std::vector<DrawBatch>* m_out = nullptr;
+    std::vector<BatchKey> m_keys;  // by batch index
+    std::vector<int32_t> m_table;  // batch index per slot; -1: empty; size a power of two
+};
 
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
     : m_backend(backend ? std::move(backend) : std::make_unique<NullRenderBackend>()) {
     m_blobMesh = Primitives::Cylinder(0.5f, 0.01f, 16);
     m_blobMaterial = Material::Create({0, 0, 0, 0.35f}, false);
     m_blobMaterial->blend = BlendMode::Alpha;
+    m_main = std::make_unique<Batcher>();
+    m_casters = std::make_unique<Batcher>();
+    m_blobBatch = std::make_unique<Batcher>();
 }
 
 RenderSystem::~RenderSystem() = default;
@@ -116,13 +146,16 @@ void RenderSystem::BuildCamera(Camera& cam, CameraPass& pass, const SunLight& su
         shadowRadius = s * 1.5f;
     }
 
-    Batcher main, casters, blobBatch;
+    Batcher &main = *m_main, &casters = *m_casters, &blobBatch = *m_blobBatch;
+    main.Begin(pass.batches);
+    casters.Begin(pass.shadowCasters);
+    blobBatch.Begin(pass.blobs);
     for (MeshRenderer* r : MeshRenderer::all()) {
-        MeshPtr mesh = r->mesh();
+        const MeshPtr& mesh = r->mesh();
         if (!mesh || mesh->indices.empty()) continue;
         GameObject* go = r->gameObject();
         const Matrix4& model = r->transform()->localToWorldMatrix();
-        const Bounds b = mesh->bounds().Transformed(model);
+        const Bounds b = r->bounds();
         r->m_lastFrame = m_stats.frame;
         const bool inLayer = (cam.cullingMask >> (go->layer & 31)) & 1u;
         if (shadowMap && r->castShadows && inLayer &&
@@ -147,9 +180,9 @@ void RenderSystem::BuildCamera(Camera& cam, CameraPass& pass, const SunLight& su
             blobBatch.Add(m_blobMesh, *m_blobMaterial, false, m);
         }
     }
-    pass.batches = main.Take();
-    pass.shadowCasters = casters.Take();
-    pass.blobs = blobBatch.Take();
+    main.End();
+    casters.End();
+    blobBatch.End();
     m_stats.batches += int(pass.batches.size());
 }
 
@@ -183,7 +216,6 @@ void RenderSystem::OnRender(World& world) {
     m_frame.width = Screen::width();
     m_frame.height = Screen::height();
     m_frame.settings = RenderSettings::Current();
-    m_frame.cameras.clear();
     m_frame.overlay.Clear();
 
     SunLight& sun = m_frame.sun;
@@ -197,13 +229,21 @@ void RenderSystem::OnRender(World& world) {
         sun.shadowMap = l->shadows == LightShadows::Soft;
     }
 
-    std::vector<Camera*> cams = Camera::allCameras();
-    std::stable_sort(cams.begin(), cams.end(),
-                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    for (Camera* cam : cams) {
-        CameraPass& pass = m_frame.cameras.emplace_back();
-        BuildCamera(*cam, pass, sun);
-        AddParticles(*cam, pass, pixels);
+    // The passes of the last frame are refilled in place, keeping their arrays.
+    std::vector<Camera*>& cams = m_cameras;
+    cams.assign(Camera::allCameras().begin(), Camera::allCameras().end());
+    for (size_t i = 1; i < cams.size(); ++i)  // stable, and allocation-free unlike stable_sort
+        for (size_t j = i; j > 0 && cams[j - 1]->depth > cams[j]->depth; --j)
+            std::swap(cams[j - 1], cams[j]);
+    m_frame.cameras.resize(cams.size());
+    for (size_t i = 0; i < cams.size(); ++i) {
+        CameraPass& pass = m_frame.cameras[i];
+        pass.additiveParticles.clear();
+        pass.alphaParticles.clear();
+        pass.additiveParticleCount = pass.alphaParticleCount = 0;
+        pass.lightViewProjection = Matrix4(1.0f);
+        BuildCamera(*cams[i], pass, sun);
+        AddParticles(*cams[i], pass, pixels);
     }
     for (auto& [id, provider] : m_overlays) provider(m_frame.overlay, pixels);
 

@@ -45,6 +45,7 @@ public:
     bool SaveScreenshot(const std::string& path, std::string* error);
 
 private:
+    class Batcher;
     void BuildCamera(class Camera& cam, CameraPass& pass, const SunLight& sun);
     void AddParticles(const Camera& cam, CameraPass& pass, bool buildQuads);
 
@@ -55,6 +56,9 @@ private:
     RenderStats m_stats;
     MeshPtr m_blobMesh;
     MaterialPtr m_blobMaterial;
+    // Kept between frames so that a frame like the last one allocates nothing.
+    std::unique_ptr<Batcher> m_main, m_casters, m_blobBatch;
+    std::vector<class Camera*> m_cameras;
 };
 
 }  // namespace tf

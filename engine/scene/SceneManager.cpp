@@ -81,7 +81,10 @@ SceneManager* Require(const char* what) {
 }  // namespace
 
 void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
-    if (SceneManager* sm = Require("LoadScene")) sm->m_pending = Request{name, mode};
+    if (SceneManager* sm = Require("LoadScene")) {
+        sm->m_pending = Request{name, mode};
+        loadRequested.Raise(name);
+    }
 }
 
 void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
@@ -94,6 +97,7 @@ void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
         return;
     }
     sm->m_pending = Request{scenes[size_t(buildIndex)], mode};
+    loadRequested.Raise(sm->m_pending->name);
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name,
@@ -107,6 +111,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
         op->m_error = "no scene manager";
         return op;
     }
+    loadRequested.Raise(name);
     // Only plain data crosses: the store (thread-safe) and the name.
     std::shared_ptr<ContentStore> store = sm->m_store;
     op->m_result =
@@ -126,6 +131,7 @@ int SceneManager::sceneCountInBuildSettings() {
 }
 
 bool SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
+    loadRequested.Raise(name);
     auto doc = m_store->ParseScene(name);
     return Activate(World::Current(), *doc, mode);
 }

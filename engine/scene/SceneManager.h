@@ -81,6 +81,9 @@ public:
     static Scene GetActiveScene();
     static int sceneCountInBuildSettings();
 
+    // Raised when a load is asked for (LoadScene, LoadSceneAsync, LoadSceneNow), with the name
+    // asked for.
+    static inline StaticEvent<std::string> loadRequested;
     // Raised after the new scene's Awake / OnEnable calls, before any of its Start calls.
     static inline StaticEvent<Scene> sceneUnloaded;
     static inline StaticEvent<Scene, LoadSceneMode> sceneLoaded;

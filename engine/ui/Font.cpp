@@ -159,14 +159,20 @@ const GlyphAtlas& Font::AtlasFor(float pixelSize) {
             Log::Warning("UI font ", m_path, ": some glyphs did not fit the ", bucket, " px atlas");
         stbtt_PackEnd(&pc);
     }
+    // The packer fills rows from the top: the atlas keeps only the rows it used (a texture held
+    // in memory and by the GPU for the rest of the run).
+    int rows = 1;
+    for (const auto& range : packed)
+        for (const stbtt_packedchar& p : range) rows = std::max(rows, int(p.y1) + 1);
+    rows = std::min(dim, (rows + 3) / 4 * 4);
     for (size_t i = 0; i < std::size(kRanges); ++i)
         for (int k = 0; k < kRanges[i].count; ++k) {
             const stbtt_packedchar& p = packed[i][size_t(k)];
             if (p.x1 == 0 && p.xadvance == 0) continue;  // not in the font
             Glyph g;
             g.x0 = p.xoff, g.y0 = p.yoff, g.x1 = p.xoff2, g.y1 = p.yoff2;
-            g.u0 = float(p.x0) / float(dim), g.v0 = float(p.y0) / float(dim);
-            g.u1 = float(p.x1) / float(dim), g.v1 = float(p.y1) / float(dim);
+            g.u0 = float(p.x0) / float(dim), g.v0 = float(p.y0) / float(rows);
+            g.u1 = float(p.x1) / float(dim), g.v1 = float(p.y1) / float(rows);
             g.advance = p.xadvance;
             a.glyphs[uint32_t(kRanges[i].first + k)] = g;
         }
@@ -175,11 +181,11 @@ const GlyphAtlas& Font::AtlasFor(float pixelSize) {
     const float scale = stbtt_ScaleForPixelHeight(&m_info->info, float(bucket));
     a.ascent = float(asc) * scale, a.descent = float(desc) * scale, a.lineGap = float(gap) * scale;
 
-    a.texture = std::make_shared<Texture>(dim, dim);
+    a.texture = std::make_shared<Texture>(dim, rows);
     a.texture->name = m_path + "@" + std::to_string(bucket);
     a.texture->wrap = TextureWrap::Clamp;
     auto& px = a.texture->EditPixels();
-    for (size_t i = 0; i < coverage.size(); ++i) px[i * 4 + 3] = coverage[i];
+    for (size_t i = 0; i < size_t(dim) * size_t(rows); ++i) px[i * 4 + 3] = coverage[i];
     return a;
 }
 

@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "--data-dir: '/' is the file-system root; give a folder of its own"},
         BadCase{{"--data-dir", "/tmp/../"},
                 "--data-dir: '/tmp/../' is the file-system root; give a folder of its own"},
+        BadCase{{"--check", "--stats"},
+                "--check validates the content folder and exits; --stats does not apply to it"},
         BadCase{{"--autoplay", "Career"},
                 "--autoplay takes MODE:LEVEL (e.g. Career:1), got 'Career'"},
         BadCase{{"--autoplay", "Career:1", "--input", "run.json"},
@@ -102,7 +104,7 @@ TEST(CommandLine, HelpOffersExactlyTheFlagsTheParserTakes) {
     const std::vector<std::string> expected{"--help",     "--headless",   "--frames", "--seed",
                                             "--data-dir", "--content",    "--scene",  "--settings",
                                             "--log",      "--screenshot", "--input",  "--check",
-                                            "--demo",     "--autoplay",   "--record"};
+                                            "--demo",     "--autoplay",   "--stats",  "--record"};
     EXPECT_EQ(offered, expected);
     EXPECT_NE(help.find("prefs list"), std::string::npos);
     EXPECT_NE(help.find("triform replay FILE"), std::string::npos);

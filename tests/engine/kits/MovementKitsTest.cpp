@@ -14,7 +14,9 @@
 #include "engine/kits/CharacterMotor.h"
 #include "engine/kits/OrbitCameraRig.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace tf::test {
 namespace {
@@ -71,6 +73,46 @@ TEST_F(MovementKits, ARigThatTurnsItsTargetStartsAtTheTargetsHeadingAndSteersIt)
         world.Destroy(form);
         world.Destroy(cam);
         Step();
+    }
+}
+
+// The rig's pull-in cast starts inside the hero's own capsule and would sweep through a part the
+// hero carries behind it: one cast per placement, with the hero's colliders left out before any
+// shape test, and the camera still comes in front of the wall behind.
+TEST_F(MovementKits, TheRigsCastLeavesTheHeroOutAndCastsOnce) {
+    GameObject* hero = GameObject::Create("Hero");
+    hero->AddComponent<CapsuleCollider>()->SetCenter({0, 1, 0});  // up to 2 m: holds the pivot
+    GameObject* pack = GameObject::Create("Pack");
+    pack->transform()->SetParent(hero->transform(), false);
+    pack->transform()->SetLocalPosition({0, 1.5f, -0.9f});
+    pack->AddComponent<BoxCollider>()->SetSize({0.6f, 0.6f, 0.6f});
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform()->SetPosition({0, 2, -5});
+    wall->AddComponent<BoxCollider>()->SetSize({10, 6, 0.5f});
+
+    GameObject* cam = GameObject::Create("Cam");
+    auto* rig = cam->AddComponent<OrbitCameraRig>();
+    rig->target = hero->transform();
+    rig->y = 0;
+    rig->turnAxis = rig->lookAxisX = rig->lookAxisY = "";
+    Step();
+    PhysicsWorld& physics = PhysicsWorld::Of(world);
+    struct Case {
+        bool wallThere;
+        float distance;   // of the camera from the pivot
+        long shapeTests;  // per placement: the wall's, when it is there
+    };
+    for (const Case c : {Case{true, 4.75f - rig->collisionRadius, 1}, Case{false, 8, 0}}) {
+        SCOPED_TRACE(c.wallThere ? "wall" : "no wall");
+        wall->SetActive(c.wallThere);
+        Step();
+        const PhysicsStats before = physics.stats();
+        rig->Place();
+        const PhysicsStats after = physics.stats();
+        EXPECT_EQ(after.sphereCasts - before.sphereCasts, 1);
+        EXPECT_EQ(after.sweepShapeTests - before.sweepShapeTests, c.shapeTests);
+        EXPECT_NEAR(rig->currentDistance(), c.distance, 1e-3f);
+        EXPECT_NEAR(cam->transform()->position().z, -c.distance, 1e-3f);
     }
 }
 

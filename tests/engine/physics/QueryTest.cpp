@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/engine/physics/PhysicsTestUtil.h"
@@ -200,6 +202,56 @@ TEST(SphereCast, LeavesOutTheIgnoredColliderOnly) {
     EXPECT_FALSE(Physics::SphereCast(Vector3(0), 0.5f, Vector3(1, 0, 0), hit, 4,
                                      layers::kDefaultRaycastLayers,
                                      QueryTriggerInteraction::Collide, near));
+}
+
+// Rays and sweeps of one layer find its colliders whenever they were placed: just made, standing
+// for many steps, moved a step ago, and a moving character on a layer of its own.
+TEST(Queries, FindCollidersHoweverRecentlyTheyWerePlaced) {
+    World world;
+    constexpr int kGround = 8, kWalker = 9;
+    BoxCollider* box = test::MakeBox("box", Vector3(5, 0, 0), Vector3(1), false, kGround);
+    GameObject* walker = GameObject::Create("walker");
+    walker->layer = kWalker;
+    walker->transform()->SetPosition(Vector3(0, 0, 5));
+    auto* cc = walker->AddComponent<CharacterController>();
+    auto hits = [](const Vector3& dir, float expect, int layer) {
+        RaycastHit ray, sphere;
+        const bool r =
+            Physics::Raycast(Vector3(0), dir, ray, 20, 1 << layer, QueryTriggerInteraction::Ignore);
+        const bool s = Physics::SphereCast(Vector3(0), 0.2f, dir, sphere, 20, 1 << layer,
+                                           QueryTriggerInteraction::Ignore);
+        EXPECT_TRUE(r && s);
+        if (r) {
+            EXPECT_NEAR(ray.distance, expect, 1e-2f);
+        }
+        if (s) {
+            EXPECT_NEAR(sphere.distance, expect - 0.2f, 1e-2f);
+        }
+    };
+    struct Stage {
+        const char* what;
+        int steps;
+        float moveBoxTo;  // x; 0: stays
+    };
+    const Stage stages[] = {{"just made", 0, 0},
+                            {"standing", 20, 0},
+                            {"moved", 1, 9},
+                            {"moved and settled", 10, 0},
+                            {"moved again", 2, 7}};
+    float boxX = 5;
+    for (const Stage& st : stages) {
+        SCOPED_TRACE(st.what);
+        if (st.moveBoxTo != 0) {
+            box->transform()->SetPosition(Vector3(st.moveBoxTo, 0, 0));
+            boxX = st.moveBoxTo;
+        }
+        for (int i = 0; i < st.steps; ++i) {
+            cc->Move(Vector3(0, 0, 0.01f));
+            world.Step(0.02f);
+        }
+        hits(Vector3(1, 0, 0), boxX - 0.5f, kGround);
+        hits(Vector3(0, 0, 1), walker->transform()->position().z - cc->radius(), kWalker);
+    }
 }
 
 TEST(OverlapSphere, FindsCollidersTouchingTheSphere) {

@@ -105,5 +105,27 @@ TEST(Mesh, AppendMovesPiecesAndOffsetsIndices) {
     EXPECT_NEAR(m.bounds().min().x, -0.5f, 1e-5f);
 }
 
+// Building a part out of many pieces must cost in proportion to its size: each appended position is
+// read once for the bounds, however many pieces came before it; the bounds still cover them all.
+TEST(Mesh, BuildingByAppendsReadsEachPositionOnce) {
+    const MeshPtr piece = Primitives::RoundedBox(Vector3(1, 2, 1), 0.1f, 2);
+    for (int pieces : {1, 10, 300}) {
+        SCOPED_TRACE(pieces);
+        Mesh m;
+        for (int i = 0; i < pieces; ++i) {
+            const Vector3 at(float(i % 17) * 3 - 20, float(i % 5) - 2, -float(i) * 0.5f);
+            m.Append(*piece, glm::translate(Matrix4(1), at));
+        }
+        ASSERT_EQ(m.positions.size(), piece->positions.size() * size_t(pieces));
+        EXPECT_EQ(m.positionsScanned(), m.positions.size());
+        Vector3 lo = m.positions[0], hi = m.positions[0];
+        for (const Vector3& p : m.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_FLOAT_EQ(m.bounds().min()[a], lo[a]);
+            EXPECT_FLOAT_EQ(m.bounds().max()[a], hi[a]);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tf

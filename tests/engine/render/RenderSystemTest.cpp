@@ -76,6 +76,45 @@ TEST_F(RenderSystemTest, FrustumAndLayerCullingAndDisabledRenderers) {
     EXPECT_EQ(render.lastFrame().cameras[0].batches[0].instances.size(), 1u);
 }
 
+// A renderer remembers its filter between frames; what it draws must still follow the filter:
+// a swapped mesh, a mesh edited in place, the filter removed, a new filter added.
+TEST_F(RenderSystemTest, RendererFollowsItsFilterAcrossFrames) {
+    MaterialPtr mat = Material::Create({1, 1, 1, 1});
+    MeshPtr small = Primitives::Box(), wide = Primitives::Box(Vector3(8, 1, 1));
+    MeshRenderer* r = Part(small, mat, Vector3(0, 0, 0));
+    auto drawnMesh = [&]() -> const Mesh* {
+        const auto& batches = render.lastFrame().cameras.at(0).batches;
+        return batches.size() == 1 && batches[0].instances.size() == 1 ? batches[0].mesh.get()
+                                                                       : nullptr;
+    };
+    world.Step(0.02f);
+    EXPECT_EQ(drawnMesh(), small.get());
+    EXPECT_NEAR(r->bounds().size().x, 1, 1e-4f);
+
+    r->GetComponent<MeshFilter>()->mesh = wide;
+    world.Step(0.02f);
+    EXPECT_EQ(drawnMesh(), wide.get());
+    EXPECT_NEAR(r->bounds().size().x, 8, 1e-4f);
+
+    for (Vector3& p : wide->positions) p.x *= 2;
+    wide->MarkChanged();
+    r->transform()->SetPosition(Vector3(1, 0, 0));
+    EXPECT_NEAR(r->bounds().size().x, 16, 1e-4f);
+    EXPECT_NEAR(r->bounds().center.x, 1, 1e-4f);
+
+    Destroy(r->GetComponent<MeshFilter>());
+    world.Step(0.02f);
+    world.Step(0.02f);
+    EXPECT_EQ(r->mesh(), nullptr);
+    EXPECT_EQ(render.stats().visibleRenderers, 0);
+    EXPECT_TRUE(render.lastFrame().cameras.at(0).batches.empty());
+
+    r->gameObject()->AddComponent<MeshFilter>()->mesh = small;
+    world.Step(0.02f);
+    EXPECT_EQ(drawnMesh(), small.get());
+    EXPECT_NEAR(r->bounds().size().x, 1, 1e-4f);
+}
+
 TEST_F(RenderSystemTest, OwnMaterialTintsOneRendererOnly) {
     MeshPtr box = Primitives::Box();
     MaterialPtr shared = Material::Create({1, 1, 1, 1});
