@@ -22,57 +22,24 @@
 #include "engine/ui/EventSystem.h"
 #include "game/ads/AdsSequence.h"
 #include "game/level/GameManager.h"
+#include "tools/tour/Tour.h"
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
+using tf::tools::Tour;
+constexpr float kStep = Tour::kStep;
 
-struct Tour {
-    tf::World& world;
-    tf::RenderSystem& render;
-    tf::Window& window;
-    std::string outDir;
-    int failures = 0;
-
-    void Run(float seconds) {
-        for (int i = 0; i < int(seconds / kStep + 0.5f); ++i) {
-            world.Step(kStep);
-            window.SwapBuffers();
-        }
-    }
-    void Tap(const std::string& path) {
-        if (!tf::EventSystem::Find()->TapPath(path)) {
-            std::fprintf(stderr, "ads tour: no active element %s\n", path.c_str());
-            ++failures;
-        }
-        Run(3 * kStep);
-    }
-    void CloseAd() {
-        if (tf::AdSandbox* s = tf::AdSandbox::Find(world))
-            for (auto& ad : s->onScreen())
-                if (ad->IsShowing() && ad->kind != tf::AdKind::Banner) {
-                    Tap(ad->view()->name + "/Close");
-                    Run(1);
-                    return;
-                }
-        std::fprintf(stderr, "ads tour: no test ad on screen\n");
-        ++failures;
-    }
-    void Shot(const std::string& name) {
-        std::string error;
-        const std::string path = outDir + "/" + name + ".png";
-        if (render.SaveScreenshot(path, &error)) {
-            std::printf("ads tour: %s\n", path.c_str());
-        } else {
-            std::fprintf(stderr, "ads tour: %s: %s\n", path.c_str(), error.c_str());
-            ++failures;
-        }
-    }
-    bool RunUntil(const std::function<bool()>& done, float seconds) {
-        for (int i = 0; i < int(seconds / kStep) && !done(); ++i) Run(kStep);
-        return done();
-    }
-};
+// Closes the full-screen test ad on screen, as a player taps its close button.
+void CloseAd(Tour& t) {
+    if (tf::AdSandbox* s = tf::AdSandbox::Find(t.world))
+        for (auto& ad : s->onScreen())
+            if (ad->IsShowing() && ad->kind != tf::AdKind::Banner) {
+                t.Tap(ad->view()->name + "/Close");
+                t.Run(1);
+                return;
+            }
+    t.Fail("no test ad on screen");
+}
 
 void Configure() {
     game::AdsSequence* ads = game::AdsSequence::instance.get();
@@ -133,18 +100,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ads tour: %s\n", error.c_str());
             return 1;
         }
-        Tour t{world, render, *window, outDir};
+        Tour t{world, render, *window, outDir, "ads tour"};
         t.Run(0.5f);
         Configure();
         t.Run(1);
         t.Tap("UIManager/HubCanvas/MainMenuRoot/Buttons/Play");
         t.Run(0.5f);
         t.Shot("ads-1-interstitial");
-        t.CloseAd();
+        CloseAd(t);
         t.Tap("Canvas/Career");
         t.Run(0.5f);
         t.Tap("Canvas/InsPnl/Play");
-        t.CloseAd();
+        CloseAd(t);
         t.RunUntil([] { return game::GameManager::ins != nullptr; }, 15);
         t.Run(1);
         t.Tap("UIManager/HubCanvas/GameplayRoot/InstructionPanel/Ok");
@@ -154,9 +121,9 @@ int main(int argc, char** argv) {
         t.Run(1.5f);
         t.Shot("ads-2-rewarded-countdown");
         t.Run(4);
-        t.CloseAd();
+        CloseAd(t);
         t.Tap("UIManager/HubCanvas/GameplayRoot/FailPanel/Restart");
-        t.CloseAd();
+        CloseAd(t);
         t.RunUntil([] { return game::GameManager::ins != nullptr; }, 15);
         t.Run(1);
         t.Tap("UIManager/HubCanvas/GameplayRoot/InstructionPanel/Ok");

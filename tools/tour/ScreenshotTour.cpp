@@ -29,48 +29,12 @@
 #include "game/ads/Promo_Image.h"
 #include "game/combat/HealthController.h"
 #include "game/level/GameManager.h"
+#include "tools/tour/Tour.h"
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
-
-struct Tour {
-    tf::World& world;
-    tf::RenderSystem& render;
-    tf::Window& window;
-    std::string outDir;
-    int failures = 0;
-
-    void Run(float seconds) {
-        for (int i = 0; i < int(seconds / kStep + 0.5f); ++i) {
-            world.Step(kStep);
-            window.SwapBuffers();
-        }
-    }
-    bool RunUntil(const std::function<bool()>& done, float seconds) {
-        for (int i = 0; i < int(seconds / kStep) && !done(); ++i) Run(kStep);
-        return done();
-    }
-    void Tap(const std::string& path) {
-        if (!tf::EventSystem::Find()->TapPath(path)) {
-            std::fprintf(stderr, "tour: no active element %s\n", path.c_str());
-            ++failures;
-        }
-        Run(3 * kStep);
-    }
-    void Shot(const std::string& name) {
-        std::string error;
-        const std::string path = outDir + "/" + name + ".png";
-        if (render.SaveScreenshot(path, &error)) {
-            std::printf("tour: %s (%s, %d draw calls)\n", path.c_str(),
-                        tf::SceneManager::GetActiveScene().name.c_str(), render.stats().drawCalls);
-        } else {
-            std::fprintf(stderr, "tour: %s: %s\n", path.c_str(), error.c_str());
-            ++failures;
-        }
-    }
-    std::string Scene() const { return tf::SceneManager::GetActiveScene().name; }
-};
+using tf::tools::Tour;
+constexpr float kStep = Tour::kStep;
 
 }  // namespace
 
@@ -128,7 +92,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tour: %s\n", error.c_str());
             return 1;
         }
-        Tour t{world, render, *window, outDir};
+        Tour t{world, render, *window, outDir, "tour"};
         const std::string menu = "UIManager/HubCanvas/MainMenuRoot/";
         t.Run(1);
         t.Shot("1-main-menu-first-launch");
