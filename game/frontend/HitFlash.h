@@ -15,8 +15,8 @@ namespace game {
 class HitFlash : public tf::Behaviour {
     TF_COMPONENT(HitFlash)
 public:
-    float peakAlpha = 0.45f;  // opacity right after a hit
-    float fadeTime = 0.6f;    // seconds from the peak to clear
+    float peakAlpha = 0.25f;  // opacity right after a hit: a tint, the fight stays visible
+    float fadeTime = 0.4f;    // seconds from the peak to clear
 
     void Awake() override;
     void Update() override;

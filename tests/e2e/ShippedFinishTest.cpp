@@ -135,7 +135,7 @@ TEST_F(ShippedFinish, AHitFlashesTheScreenRedAndTheFlashFades) {
     ASSERT_TRUE(RunUntil([&] { return GM()->C_Player == 2; }, 6));
     Run(0.5f);
     GM()->Players[2].player->GetComponent<game::HealthController>()->ApplyDamage(10);
-    EXPECT_GT(flash->alpha(), 0.3f);
+    EXPECT_NEAR(flash->alpha(), flash->peakAlpha, 1e-4) << "raised again at full strength";
 }
 
 TEST_F(ShippedFinish, AMissileBlastNearThePlayerShakesTheView) {
