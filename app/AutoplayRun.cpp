@@ -10,6 +10,7 @@
 #include "app/GameSetup.h"
 #include "app/SessionFiles.h"
 #include "app/WindowedRun.h"
+#include "engine/core/StateHash.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/ScriptedInput.h"
@@ -84,7 +85,7 @@ int RunAutoplay(const Options& o) {
         return bot ? Report(Take(*bot)) : 1;
     }
     Outcome outcome;
-    std::string statsLine;
+    std::string statsLine, hashLine;
     {
         World world;
         world.SetLockstep(true);
@@ -108,9 +109,11 @@ int RunAutoplay(const Options& o) {
         FinishSessionRecording(world);
         outcome = Take(*bot);
         if (o.stats && outcome.error.empty()) statsLine = stats.FormatLine();
+        if (o.stateHash) hashLine = FormatStateHashLine(world);
         bot.reset();
     }
     if (!statsLine.empty()) std::printf("%s\n", statsLine.c_str());
+    if (!hashLine.empty()) std::printf("%s\n", hashLine.c_str());
     return Report(outcome);
 }
 

@@ -36,12 +36,15 @@ std::string CheckCombination(const Options& o) {
             {!o.autoplay.empty(), "--autoplay"},
             {!o.recordFile.empty(), "--record"},
             {o.stats, "--stats"},
+            {o.stateHash, "--state-hash"},
         };
         for (const auto& [given, flag] : runFlags)
             if (given)
                 return std::string("--check validates the content folder and exits; ") + flag +
                        " does not apply to it";
     }
+    if (o.stateHash && !o.headless)
+        return "--state-hash needs --headless (a windowed run's frame times are not repeatable)";
     if (o.demo && !o.scene.empty())
         return "--scene does not apply to --demo (the demo scene is built in code)";
     if (o.demo && !o.inputFile.empty())
@@ -94,6 +97,10 @@ Options:
                          STATS {"frames":N,"sim_ms":{"mean":..,"p50":..,"p99":..,"max":..},
                          "render_ms":{...},"draw_calls":{"mean":..,"max":..},"peak_rss_mb":..,
                          "load_ms":{"Scene":..}} (in the window, F3 shows them as they happen)
+  --state-hash           with --headless, at exit print one line (after the STATS line):
+                         STATE_HASH {"frames":N,"objects":N,"hash":"16 hex digits"} over the
+                         positions and rotations of the active objects; the same seed, content
+                         and input give the same hash
   --record FILE          record the session (input, frame times, seed, saved values) to FILE,
                          for `triform replay FILE`; the windowed game records every session
                          into DATA/replays/ unless the setting recordSessions is false
@@ -137,6 +144,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
             o.demo = true;
         } else if (a == "--stats") {
             o.stats = true;
+        } else if (a == "--state-hash") {
+            o.stateHash = true;
         } else if (a == "--frames") {
             if (!value("--frames", v)) return r;
             if (!ParseLong(v, o.frames) || o.frames < 0) {

@@ -26,6 +26,7 @@ struct Options {
     bool demo = false;                    // the runtime's demo scene instead of the game
     std::string autoplay;                 // MODE:LEVEL for the bot to play; empty: a player plays
     bool stats = false;                   // print the STATS line at exit
+    bool stateHash = false;               // headless: print the STATE_HASH line at exit
     std::vector<std::string> subcommand;  // e.g. {"prefs", "list"}
 
     // --- recording and replays

@@ -14,6 +14,7 @@
 #include "app/WindowedRun.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/StateHash.h"
 #include "engine/core/World.h"
 #include "engine/platform/PrefsCommand.h"
 #include "engine/render/RenderSystem.h"
@@ -43,6 +44,7 @@ int RunHeadless(const tf::app::Options& o) {
         }
         std::printf("%s\n", tf::app::FormatSummary(tf::app::SummarizeDemo(world)).c_str());
         if (o.stats) std::printf("%s\n", stats.FormatLine().c_str());
+        if (o.stateHash) std::printf("%s\n", tf::FormatStateHashLine(world).c_str());
         return 0;
     }
     tf::app::GameWorld game = tf::app::AssembleGameWorld(world, o);  // null renderer and audio
@@ -65,6 +67,7 @@ int RunHeadless(const tf::app::Options& o) {
     std::printf("headless: frames=%ld game_time=%.2fs scene=%s objects=%zu\n", world.frameCount(),
                 world.time(), scene.name.c_str(), world.objects().size());
     if (o.stats) std::printf("%s\n", stats.FormatLine().c_str());
+    if (o.stateHash) std::printf("%s\n", tf::FormatStateHashLine(world).c_str());
     return 0;
 }
 

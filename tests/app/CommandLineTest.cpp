@@ -60,6 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "--data-dir: '/tmp/../' is the file-system root; give a folder of its own"},
         BadCase{{"--check", "--stats"},
                 "--check validates the content folder and exits; --stats does not apply to it"},
+        BadCase{
+            {"--check", "--state-hash"},
+            "--check validates the content folder and exits; --state-hash does not apply to it"},
+        BadCase{{"--state-hash"},
+                "--state-hash needs --headless (a windowed run's frame times are not repeatable)"},
         BadCase{{"--autoplay", "Career"},
                 "--autoplay takes MODE:LEVEL (e.g. Career:1), got 'Career'"},
         BadCase{{"--autoplay", "Career:1", "--input", "run.json"},
@@ -99,12 +104,13 @@ TEST(CommandLine, HelpOffersExactlyTheFlagsTheParserTakes) {
             args.push_back(flag == "--frames" || flag == "--seed" ? "3"
                            : flag == "--autoplay"                 ? "Career:1"
                                                                   : "x");
+        if (flag == "--state-hash") args.push_back("--headless");
         EXPECT_EQ(Parse(args).error, "") << flag;
     }
-    const std::vector<std::string> expected{"--help",     "--headless",   "--frames", "--seed",
-                                            "--data-dir", "--content",    "--scene",  "--settings",
-                                            "--log",      "--screenshot", "--input",  "--check",
-                                            "--demo",     "--autoplay",   "--stats",  "--record"};
+    const std::vector<std::string> expected{
+        "--help",  "--headless", "--frames", "--seed",       "--data-dir", "--content",
+        "--scene", "--settings", "--log",    "--screenshot", "--input",    "--check",
+        "--demo",  "--autoplay", "--stats",  "--state-hash", "--record"};
     EXPECT_EQ(offered, expected);
     EXPECT_NE(help.find("prefs list"), std::string::npos);
     EXPECT_NE(help.find("triform replay FILE"), std::string::npos);
