@@ -131,7 +131,7 @@ private:
 
 // The figure of one probe, one line: probe, trials, failures.
 inline void PrintProbeSummary(const std::string& probe, int trials, int failures) {
-    std::printf("probe %-40s trials %3d failures %d\n", probe.c_str(), trials, failures);
+    std::printf("probe %-48s trials %3d failures %d\n", probe.c_str(), trials, failures);
     std::fflush(stdout);
 }
 
