@@ -1,12 +1,15 @@
 // The network faults of the loopback fault servers met by the game's downloads and uploads:
 // the ad configuration reader ends every fault with its fallback (the built-in lists and the
 // stored identifiers, or nothing for a page that is not XML) and the analytics client keeps
-// every event of a failed upload for its retry. One summary line per probe.
+// every event of a failed upload for its retry; the shipped main menu of a windowed run (not in
+// lockstep) stays interactive while its configuration download stalls. One summary line per
+// probe.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 
+#include "app/GameSetup.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -16,10 +19,13 @@
 #include "engine/platform/Http.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Settings.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/EventSystem.h"
 #include "game/GameTypes.h"
 #include "game/ads/AdsSequence.h"
 #include "game/ads/Reader.h"
+#include "game/autoplay/ScreenPaths.h"
 #include "tests/engine/platform/NetworkFaults.h"
 
 namespace game::test {
@@ -183,6 +189,62 @@ TEST_F(NetworkFaultProbe, AnalyticsKeepsEveryEventOfAFailedUploadForItsRetry) {
     for (const auto& fault : servers.front()->rows())
         tf::test::PrintProbeSummary("analytics: " + fault.name, kTrials, failures[fault.name]);
     for (const auto& s : servers) EXPECT_EQ(s->localHits.load(), 0);
+}
+
+// The windowed game pumps its transfers and never waits for one: the shipped main menu's frames
+// keep coming and its buttons answer while the configuration server takes the connection and
+// says nothing. A frame that waited for the download would end it (by the speed limit) first.
+TEST_F(NetworkFaultProbe, TheMainMenuStaysInteractiveWhileItsDownloadStalls) {
+    constexpr int kTrials = 2;
+    int failures = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        tf::test::NetworkFaults faults;
+        const tf::test::NetworkFault& stall = faults.rows().front();
+        ASSERT_EQ(stall.name, "stall");
+        tf::PlayerPrefs::Use(tf::PreferenceStore::InMemory());
+        tf::Screen::SetSize(1920, 1080);
+        tf::Settings s;
+        s.configServer = stall.base;
+        s.applicationId = "com.example.triform";
+        s.reachability = tf::ReachabilityOverride::Online;
+        tf::Settings::SetCurrent(s);
+
+        tf::World world;
+        tf::app::Options o;
+        o.contentDir = TRIFORM_CONTENT_DIR;
+        tf::app::WorldOutputs outputs;
+        outputs.lockstep = false;  // as the windowed game runs
+        auto game = tf::app::AssembleGameWorld(world, o, std::move(outputs));
+        std::string error;
+        ASSERT_TRUE(tf::app::LoadFirstScene(world, o, &error)) << error;
+        ASSERT_NE(game.http, nullptr);
+        std::string why;
+        auto step = [&](int frames) {
+            for (int i = 0; i < frames; ++i) world.Step(1.0f / 60.0f);
+        };
+        auto stalled = [&] { return game.http->client().activeCount() == 1; };
+        // A first launch: the language, the privacy notice, then Play, a second of frames each.
+        const long start = world.frameCount();
+        for (const std::string& path :
+             {autoplay::paths::kEnglish, autoplay::paths::kAgree, autoplay::paths::kPlay}) {
+            step(60);
+            if (!stalled()) why += "the download ended before " + path + " was tapped; ";
+            if (!game.events.TapPath(path)) why += path + " not tappable; ";
+        }
+        if (world.frameCount() - start != 180) why += "frames were skipped; ";
+        if (!stalled()) why += "the download ended before the tap on Play was handled; ";
+        // Bounded only so that a load that never finishes fails instead of hanging.
+        for (int i = 0; i < 3000 && tf::SceneManager::GetActiveScene().name != "LevelSelection";
+             ++i) {
+            step(1);
+            game.http->client().Wait(1);
+        }
+        if (tf::SceneManager::GetActiveScene().name != "LevelSelection")
+            why += "Play did not lead to the level selection; ";
+        EXPECT_EQ(why, "") << "trial " << trial;
+        failures += !why.empty();
+    }
+    tf::test::PrintProbeSummary("start-up under a stalled download", kTrials, failures);
 }
 
 }  // namespace
