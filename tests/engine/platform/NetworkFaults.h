@@ -58,6 +58,22 @@ public:
                     "0\r\nConnection: close\r\n\r\n");
             },
             HttpError::TooManyRedirects, 0, "redirects");
+        Add(
+            "oversize body announced",
+            [ok](C& c) {
+                if (c.Send(ok + "Content-Length: 1048576\r\n\r\n"))
+                    c.Send(std::string(1 << 20, 'o'));
+            },
+            HttpError::TooLarge, 0, "larger than");
+        // Cleartext to a host that is not on this machine: refused before any name is looked up.
+        Add(
+            "redirect to cleartext http",
+            [](C& c) {
+                c.Send(
+                    "HTTP/1.1 302 Found\r\nLocation: http://config.example.invalid/AdsXML/x.xml"
+                    "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            },
+            HttpError::BadRedirect, 0, "cleartext http");
         // The target, in the local network: reaching it is a failure of the probe.
         m_servers.push_back(std::make_unique<RawServer>([this](C& c) {
             ++localHits;

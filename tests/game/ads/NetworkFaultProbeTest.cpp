@@ -223,15 +223,16 @@ TEST_F(NetworkFaultProbe, TheMainMenuStaysInteractiveWhileItsDownloadStalls) {
             for (int i = 0; i < frames; ++i) world.Step(1.0f / 60.0f);
         };
         auto stalled = [&] { return game.http->client().activeCount() == 1; };
-        // A first launch: the language, the privacy notice, then Play, a second of frames each.
+        // A first launch: the language, the privacy notice, then Play, a third of a second of
+        // frames before each (few, so that a slow build stays well inside the stall's 5 s).
         const long start = world.frameCount();
         for (const std::string& path :
              {autoplay::paths::kEnglish, autoplay::paths::kAgree, autoplay::paths::kPlay}) {
-            step(60);
+            step(20);
             if (!stalled()) why += "the download ended before " + path + " was tapped; ";
             if (!game.events.TapPath(path)) why += path + " not tappable; ";
         }
-        if (world.frameCount() - start != 180) why += "frames were skipped; ";
+        if (world.frameCount() - start != 60) why += "frames were skipped; ";
         if (!stalled()) why += "the download ended before the tap on Play was handled; ";
         // Bounded only so that a load that never finishes fails instead of hanging.
         for (int i = 0; i < 3000 && tf::SceneManager::GetActiveScene().name != "LevelSelection";
