@@ -173,9 +173,10 @@ struct Transfer {
     AddressScope refusedScope = AddressScope::Public;
     bool capHit = false;
     bool headEnded = false;
-    Clock::time_point deadline;
+    Clock::time_point started, deadline;
     char errbuf[CURL_ERROR_SIZE] = {};
     std::string body;
+    size_t peakBody = 0;            // the most of `body` held at once, over every address
     std::string postBody;           // sent when `isPost`
     curl_slist* headers = nullptr;  // the POST's content type
     bool isPost = false;
@@ -290,6 +291,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
         return 0;  // makes the transfer fail with a write error
     }
     t->body.append(data, n);
+    t->peakBody = std::max(t->peakBody, t->body.size());
     return n;
 }
 
@@ -328,6 +330,10 @@ struct HttpClient::Impl {
         auto& r = *t.request;
         r.m_error = kind;
         r.m_errorText = std::move(text);
+        r.m_elapsedMs =
+            long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t.started)
+                     .count());
+        r.m_peakBodyBytes = t.peakBody;
         if (kind == HttpError::None) {
             r.m_body = std::move(t.body);
         } else {
@@ -531,7 +537,8 @@ struct HttpClient::Impl {
         t->request->m_url = url;
         t->limits = limits;
         t->declaredPublic = &declaredPublic;
-        t->deadline = Clock::now() + std::chrono::milliseconds(limits.totalTimeoutMs);
+        t->started = Clock::now();
+        t->deadline = t->started + std::chrono::milliseconds(limits.totalTimeoutMs);
         if (postBody) {
             t->isPost = true;
             t->postBody = std::move(*postBody);

@@ -74,6 +74,11 @@ public:
     // Why the request failed; empty when a response arrived (check status()).
     const std::string& error() const { return m_errorText; }
     int redirects() const { return m_redirects; }
+    // Milliseconds from the start to the end of the request, redirects included (0 for a
+    // request refused before it started).
+    long elapsedMs() const { return m_elapsedMs; }
+    // The most body bytes held at any moment while the request ran (across redirects).
+    size_t peakBodyBytes() const { return m_peakBodyBytes; }
 
 private:
     friend class HttpClient;
@@ -81,6 +86,8 @@ private:
     long m_status = 0;
     HttpError m_error = HttpError::None;
     int m_redirects = 0;
+    long m_elapsedMs = 0;
+    size_t m_peakBodyBytes = 0;
     bool m_done = false;
 };
 

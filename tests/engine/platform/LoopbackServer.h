@@ -136,20 +136,29 @@ public:
             return !m_server.m_wake.wait_for(lock, std::chrono::milliseconds(ms),
                                              [this] { return m_server.m_stopping.load(); });
         }
+        // Ends the connection with a reset instead of an orderly close.
+        void Reset() {
+            linger hard{1, 0};
+            setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            m_reset = true;
+        }
 
     private:
         friend class RawServer;
         Connection(RawServer& server, int fd) : m_server(server), m_fd(fd) {}
         RawServer& m_server;
         int m_fd;
+        bool m_reset = false;
     };
     using Script = std::function<void(Connection&)>;
 
-    explicit RawServer(Script script) : m_script(std::move(script)) {
+    // On 127.0.0.1, or another loopback address to stand for a second host.
+    explicit RawServer(Script script, std::string host = "127.0.0.1")
+        : m_script(std::move(script)), m_host(std::move(host)) {
         m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        inet_pton(AF_INET, m_host.c_str(), &a.sin_addr);
         bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
         listen(m_listen, 8);
         socklen_t len = sizeof a;
@@ -165,8 +174,9 @@ public:
     }
 
     std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+        return "http://" + m_host + ":" + std::to_string(m_port) + path;
     }
+    int port() const { return m_port; }
     int connections() const { return m_connections; }
 
 private:
@@ -192,12 +202,13 @@ private:
             }
             Connection c(*this, fd);
             if (head.find("\r\n\r\n") != std::string::npos) m_script(c);
-            shutdown(fd, SHUT_RDWR);
+            if (!c.m_reset) shutdown(fd, SHUT_RDWR);
             close(fd);
         }
     }
 
     Script m_script;
+    std::string m_host;
     int m_listen = -1;
     int m_port = 0;
     std::atomic<int> m_connections{0};
