@@ -1,5 +1,7 @@
 #include "game/frontend/CharacterSelection.h"
 
+#include <climits>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PlayerPrefs.h"
@@ -7,6 +9,7 @@
 #include "engine/scene/TypeInfo.h"
 #include "game/frontend/UIManager.h"
 #include "game/frontend/UiText.h"
+#include "game/persist/SavedValue.h"
 
 using tf::PlayerPrefs;
 
@@ -61,14 +64,14 @@ void SetActive(const tf::Ref<tf::GameObject>& g, bool on) {
 
 void CharacterSelection::Awake() {
     ins = this;
-    m_scorecount = PlayerPrefs::GetInt("Score", 0);
+    m_scorecount = saved::Int("Score", 0, 0, INT_MAX);
 }
 
 void CharacterSelection::Start() {
     SetActive(playbtn, true);
     SetActive(buyBtn, false);
     ShowPricePanel(false);
-    m_scorecount = PlayerPrefs::GetInt("Score", 0);
+    m_scorecount = saved::Int("Score", 0, 0, INT_MAX);
     ShowCoins();
     textureNo = 0;
     m_started = true;
@@ -86,7 +89,7 @@ void CharacterSelection::OnEnable() {
     // opening reads the coins again (levels add to them) and shows the look again: a level
     // dresses the shared materials in the stored look, and may have granted looks.
     if (!m_started) return;
-    m_scorecount = PlayerPrefs::GetInt("Score", 0);
+    m_scorecount = saved::Int("Score", 0, 0, INT_MAX);
     ShowCoins();
     SetPlayer();
 }
@@ -123,7 +126,7 @@ void CharacterSelection::SetPlayer() {
 void CharacterSelection::BuyNow() {
     const Playerinfo* look = ShownLook();
     if (!look) return;
-    m_scorecount = PlayerPrefs::GetInt("Score", 0);
+    m_scorecount = saved::Int("Score", 0, 0, INT_MAX);
     if (m_scorecount >= look->Price) {
         buy();
     } else {
@@ -163,7 +166,7 @@ void CharacterSelection::ifVideoWatched() {
         SetActive(playbtn, false);
         ShowPricePanel(true);
     }
-    PlayerPrefs::SetInt("Score", PlayerPrefs::GetInt("Score", 0) + 1000);
+    PlayerPrefs::SetInt("Score", saved::AddCoins(saved::Int("Score", 0, 0, INT_MAX), 1000));
     m_scorecount += 1000;
     ShowCoins();
 }

@@ -1,6 +1,7 @@
 #include "game/frontend/MyLevelSelection.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -12,6 +13,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TypeInfo.h"
 #include "game/frontend/LevelButton.h"
+#include "game/persist/SavedValue.h"
 
 using tf::PlayerPrefs;
 
@@ -46,10 +48,11 @@ void MyLevelSelection::Awake() {
 
 void MyLevelSelection::Start() {
     tf::Time::SetTimeScale(1);
-    if (tf::Text* s = CurrentScore.get()) s->text = std::to_string(PlayerPrefs::GetInt("Score", 0));
+    if (tf::Text* s = CurrentScore.get())
+        s->text = std::to_string(saved::Int("Score", 0, 0, INT_MAX));
     if (GameLevels.empty()) return;
     for (Level& l : GameLevels) {
-        l.CurrentLevel = PlayerPrefs::GetInt(LevelTypeName(l.Type), 0);
+        l.CurrentLevel = saved::Int(LevelTypeName(l.Type), 0, 0, l.MaxLevel);
         TestC_lvl = float(l.CurrentLevel);
         // A mode without levels beyond the first shows an empty bar, not a division by zero.
         if (tf::Image* bar = l.ImageProgressBar.get())

@@ -1,5 +1,8 @@
 #include "game/frontend/UIManager.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -15,6 +18,7 @@
 #include "game/frontend/CharacterSelection.h"
 #include "game/frontend/UiText.h"
 #include "game/level/GameManager.h"
+#include "game/persist/SavedValue.h"
 
 using tf::PlayerPrefs;
 
@@ -106,8 +110,11 @@ void UIManager::Awake() {
 
 void UIManager::Start() {
     if (!AudioMaster) return;
-    ui::SetSliderValue(musicSlider, PlayerPrefs::GetFloat("Music", 0));
-    ui::SetSliderValue(soundSlider, PlayerPrefs::GetFloat("Sound", 0));
+    // The sliders' ranges are the volumes the mixer takes.
+    for (auto [slider, key] : {std::pair{&musicSlider, "Music"}, std::pair{&soundSlider, "Sound"}})
+        if (tf::Slider* s = slider->get())
+            s->SetValue(saved::Float(key, 0, std::min(s->minValue, s->maxValue),
+                                     std::max(s->minValue, s->maxValue)));
     AudioMaster->SetFloat("MusicVol", ui::GetSliderValue(musicSlider));
     AudioMaster->SetFloat("SoundVol", ui::GetSliderValue(soundSlider));
 }

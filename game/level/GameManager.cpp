@@ -1,6 +1,7 @@
 #include "game/level/GameManager.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -22,6 +23,7 @@
 #include "game/frontend/UiText.h"
 #include "game/level/CountdownFormat.h"
 #include "game/level/FormStamina.h"
+#include "game/persist/SavedValue.h"
 
 using tf::PlayerPrefs;
 
@@ -491,7 +493,7 @@ tf::Routine GameManager::ILevelFailed(float time) {
 
 void GameManager::CalculateStats() {
     levelScore += tf::Random::Range(100, 250);
-    PlayerPrefs::SetInt("Score", PlayerPrefs::GetInt("Score", 0) + levelScore);
+    PlayerPrefs::SetInt("Score", saved::AddCoins(saved::Int("Score", 0, 0, INT_MAX), levelScore));
     ui::SetText(txtSuccessTotalCash, std::to_string(levelScore));
     ui::SetText(txtFailCash, std::to_string(levelScore));
     PlayerPrefs::Sync();  // a level end is a sync point of the store
@@ -506,7 +508,7 @@ void GameManager::onCoins4X() {
     tf::Log::Info("onCoins2X");
     levelScore = 4 * levelScore;
     ui::SetText(txtSuccessTotalCash, std::to_string(levelScore));
-    PlayerPrefs::SetInt("Score", PlayerPrefs::GetInt("Score", 0) + levelScore);
+    PlayerPrefs::SetInt("Score", saved::AddCoins(saved::Int("Score", 0, 0, INT_MAX), levelScore));
 }
 
 void GameManager::onClaimSkin() {

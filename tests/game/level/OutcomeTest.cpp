@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <functional>
 
 #include "engine/kits/Traffic.h"
@@ -101,6 +104,21 @@ TEST_F(Outcome, FailedLevelStillAddsItsScoreAndTheBonus) {
     EXPECT_LE(bonus, 249);
     EXPECT_EQ(Pref("Score"), 100 + GameManager::levelScore);
     EXPECT_EQ(Text(hub->txtFailCash), std::to_string(GameManager::levelScore));
+}
+
+TEST_F(Outcome, LevelCoinsAddToSavedCoinsOutOfRangeWithoutOverflow) {
+    // Saved coins -> coins after the level: negative counts start from 0, and the total stops
+    // at the largest count instead of wrapping around.
+    for (const int saved : {-500, INT_MAX - 50, INT_MAX}) {
+        SCOPED_TRACE(saved);
+        StartLevel({.target = 5000});
+        tf::PlayerPrefs::SetInt("Score", saved);
+        gm->OnPlayerDead();
+        Run(3.6f);
+        const int64_t expected =
+            std::min<int64_t>(int64_t(std::max(saved, 0)) + GameManager::levelScore, INT_MAX);
+        EXPECT_EQ(Pref("Score"), expected);
+    }
 }
 
 TEST_F(Outcome, TransportDeliverySucceedsOnceAndOnlyInTransport) {

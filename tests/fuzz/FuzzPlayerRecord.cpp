@@ -1,0 +1,27 @@
+// libFuzzer entry for the player record: any bytes must decode to a clean refusal or to a
+// record that encodes back to the same bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "game/persist/PlayerRecordCodec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::string problem;
+    const auto record = game::record::Decode(bytes, &problem);
+    if (!record) {
+        if (problem.empty()) {
+            std::fprintf(stderr, "fuzz_player_record: refused without a reason\n");
+            std::abort();
+        }
+        return 0;
+    }
+    // The stamina may be any bit pattern (a NaN too): compare the bytes, not the values.
+    if (game::record::Encode(*record) != bytes) {
+        std::fprintf(stderr, "fuzz_player_record: a decoded record encodes differently\n");
+        std::abort();
+    }
+    return 0;
+}
