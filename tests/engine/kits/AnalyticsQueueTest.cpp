@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "engine/platform/DataFolder.h"
@@ -17,24 +20,46 @@
 namespace tf::test {
 namespace {
 
+// The logging process the next test kills: this test binary itself, started again on this test
+// alone with the data folder and the acknowledgement pipe in its environment. (A fork of the test
+// process would carry the collector's threads, and with them locks that a child may find held.)
+TEST(AnalyticsQueueChild, LogsAndAcknowledgesUntilKilled) {
+    const char* dir = std::getenv("TRIFORM_ANALYTICS_CHILD_DIR");
+    const char* fd = std::getenv("TRIFORM_ANALYTICS_CHILD_FD");
+    if (!dir || !fd) GTEST_SKIP() << "run by TheQueueSurvivesAKillAndARestartAndIsSentAfterIt";
+    const int acks = std::atoi(fd);
+    AnalyticsClientOptions o;
+    o.dataDir = dir;
+    o.endpoint = "http://127.0.0.1:9/unused";  // no consent here: nothing is sent
+    AnalyticsClient c(o);
+    for (int64_t n = 0;; ++n) {
+        if (!c.LogEvent("tick", {{"n", n}})) _exit(3);
+        if (write(acks, &n, sizeof n) != sizeof n) _exit(4);
+    }
+}
+
 TEST_F(AnalyticsTest, TheQueueSurvivesAKillAndARestartAndIsSentAfterIt) {
     TempDir data;
     constexpr int kEvents = 40;
     int acks[2];
     ASSERT_EQ(pipe(acks), 0);
+    // Everything the child needs is made before the fork: it only execs.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back("TRIFORM_ANALYTICS_CHILD_DIR=" + data.path());
+    env.push_back("TRIFORM_ANALYTICS_CHILD_FD=" + std::to_string(acks[1]));
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=AnalyticsQueueChild.LogsAndAcknowledgesUntilKilled";
+    char* argv[] = {self.data(), filter.data(), nullptr};
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Logs events, acknowledging each once LogEvent has returned, until it is killed.
         close(acks[0]);
-        AnalyticsClientOptions o;
-        o.dataDir = data.path();
-        o.endpoint = collector->Url();
-        AnalyticsClient c(o);
-        for (int64_t n = 0;; ++n) {
-            if (!c.LogEvent("tick", {{"n", n}})) _exit(3);
-            if (write(acks[1], &n, sizeof n) != sizeof n) _exit(4);
-        }
+        execve(self.c_str(), argv, envp.data());
+        _exit(127);
     }
     close(acks[1]);
     int64_t n = -1;
