@@ -22,6 +22,29 @@ inline void PinToCpu(int cpu) {
     sched_setaffinity(0, sizeof set, &set);
 }
 
+// The first processor this process may run on.
+inline int FirstAllowedCpu() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set)) return c;
+    return 0;
+}
+
+// A process that keeps `cpu` busy until killed (it only spins: safe after a fork).
+inline pid_t StartBusyProcess(int cpu) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        PinToCpu(cpu);
+        volatile unsigned long n = 0;
+        for (;;) {
+            n = n + 1;
+        }
+    }
+    return pid;
+}
+
 struct GameRun {
     std::vector<std::string> args;
     std::filesystem::path output;                 // stdout and stderr go here

@@ -318,14 +318,7 @@ TEST_F(ReplayTest, OneLoadedProcessorReplaysAsAnIdleMachine) {
     const fs::path idle = dir / "idle.log", loaded = dir / "loaded.log";
     ASSERT_EQ(PlayBack({rec.string(), "--headless", "--log", idle.string()}, dir / "o1.txt"), 0);
     // A sibling that keeps processor 0 busy while the replay shares it.
-    const pid_t busy = fork();
-    if (busy == 0) {
-        triform::test::PinToCpu(0);
-        volatile unsigned long n = 0;
-        for (;;) {
-            n = n + 1;
-        }
-    }
+    const pid_t busy = triform::test::StartBusyProcess(0);
     ASSERT_GT(busy, 0);
     const int rc =
         PlayBack({rec.string(), "--headless", "--log", loaded.string()}, dir / "o2.txt", 0);

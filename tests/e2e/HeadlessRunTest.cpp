@@ -21,28 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first processor this test may run on.
-int FirstAllowedCpu() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &set)) return c;
-    return 0;
-}
-
-// A process that keeps `cpu` busy until killed.
-pid_t StartBusyProcess(int cpu) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        triform::test::PinToCpu(cpu);
-        volatile unsigned long n = 0;
-        for (;;) {
-            n = n + 1;
-        }
-    }
-    return pid;
-}
+using triform::test::FirstAllowedCpu;
+using triform::test::StartBusyProcess;
 
 // Runs the game with `args`, pinned to `cpu` if given; its output goes to `output`. The exit
 // code, or -1 when it did not exit normally.

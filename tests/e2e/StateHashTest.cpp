@@ -25,26 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int FirstAllowedCpu() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &set)) return c;
-    return 0;
-}
-
-pid_t StartBusyProcess(int cpu) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        triform::test::PinToCpu(cpu);
-        volatile unsigned long n = 0;
-        for (;;) {
-            n = n + 1;
-        }
-    }
-    return pid;
-}
+using triform::test::FirstAllowedCpu;
+using triform::test::StartBusyProcess;
 
 // The STATE_HASH line of a run's output, or "" when there is none.
 std::string HashLine(const fs::path& output) {
