@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/platform/Http.h"
+#include "tests/ProbeSummary.h"
 #include "tests/engine/platform/LoopbackServer.h"
 
 namespace tf::test {
@@ -144,11 +145,5 @@ private:
     std::unique_ptr<SelfSignedTlsServer> m_tls;
     std::vector<NetworkFault> m_rows;
 };
-
-// The figure of one probe, one line: probe, trials, failures.
-inline void PrintProbeSummary(const std::string& probe, int trials, int failures) {
-    std::printf("probe %-48s trials %3d failures %d\n", probe.c_str(), trials, failures);
-    std::fflush(stdout);
-}
 
 }  // namespace tf::test
