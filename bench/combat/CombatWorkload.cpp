@@ -63,6 +63,20 @@ private:
     std::string m_scene;
 };
 
+// A reference from the cut-out templates to another root of the gameplay scene ("/City") would
+// dangle in a file that holds only the templates: such (optional) references become null.
+void DropReferencesOutside(nlohmann::json& node, const std::string& keptRoot) {
+    if (node.is_object() || node.is_array()) {
+        for (auto& child : node) DropReferencesOutside(child, keptRoot);
+        return;
+    }
+    if (!node.is_string()) return;
+    const std::string& ref = node.get_ref<const std::string&>();
+    if (ref.size() < 2 || ref[0] != '/') return;
+    const std::string root = ref.substr(1, ref.find('/', 1) - 1);
+    if (root != keptRoot) node = nullptr;
+}
+
 // {"objects": [CombatTemplates]} cut out of the shipped gameplay scene.
 bool CombatTemplatesScene(const ContentSource& content, std::string& scene, std::string& error) {
     std::string text;
@@ -74,7 +88,9 @@ bool CombatTemplatesScene(const ContentSource& content, std::string& scene, std:
     }
     for (const auto& o : doc["objects"])
         if (o.value("name", "") == "CombatTemplates") {
-            scene = nlohmann::json{{"objects", nlohmann::json::array({o})}}.dump();
+            nlohmann::json templates = o;
+            DropReferencesOutside(templates, "CombatTemplates");
+            scene = nlohmann::json{{"objects", nlohmann::json::array({templates})}}.dump();
             return true;
         }
     error = content.DisplayPath("scenes/MainScene.json") + " has no 'CombatTemplates' root";
