@@ -50,7 +50,7 @@ struct KillTrialPlan {
     int trials = 40;
     int pairs = 1;
     uint32_t seed = 1;
-    int maxAcks = 100;  // a kill comes after 1..maxAcks acknowledgements
+    int maxAcks = 100;      // a kill comes after 1..maxAcks acknowledgements
     std::string childTest;  // the gtest name of the writer
 };
 
@@ -96,6 +96,11 @@ inline KillTrialResult RunKillTrials(const KillTrialPlan& plan, const std::strin
             if (pipe2(fds, O_CLOEXEC) != 0) {
                 fail(where + "no pipe");
                 return;
+            }
+            if (fds[1] == 3) {  // a dup2 onto itself would keep it closed on exec
+                const int moved = fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
+                close(fds[1]);
+                fds[1] = moved;
             }
             std::vector<std::string> env;
             for (char** e = environ; *e; ++e) env.emplace_back(*e);

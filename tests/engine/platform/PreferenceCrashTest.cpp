@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -77,7 +78,10 @@ TEST(PreferenceStoreCrashChild, WritesAndAcknowledgesUntilKilled) {
     const auto args = test::KillWriterArgsFromEnv();
     if (!args) GTEST_SKIP() << "run by EveryAcknowledgedWriteSurvivesSigkill";
     auto r = PreferenceStore::Open(args->dir);
-    if (!r.store) _exit(3);
+    if (!r.store) {
+        std::fprintf(stderr, "writer: %s\n", r.error.c_str());
+        _exit(3);
+    }
     for (int64_t n = args->first;; ++n) {
         const std::string key = KeyOf(n);
         bool ok = false;

@@ -47,32 +47,41 @@ TEST(PlayerRecordCrash, AKilledSaveLeavesTheOldOrTheNewRecord) {
     plan.seed = 20261224;
     plan.maxAcks = 12;
     plan.childTest = "PlayerRecordCrashChild.SavesAndAcknowledgesUntilKilled";
-    std::vector<int64_t> lastAcked(size_t(plan.pairs), -1);
-    const auto result = tf::test::RunKillTrials(plan, root.path(), [&](const tf::test::KillTrial& t) {
-        int64_t& last = lastAcked[size_t(t.pair)];
-        if (!t.acked.empty()) last = t.acked.back();
-        const int64_t inFlight = t.acked.empty() ? t.first : t.acked.back() + 1;
-        tf::DataFolder::RemoveStaleTemporaries(t.dir);
-        int files = 0;
-        for (const auto& e : fs::directory_iterator(t.dir)) {
-            (void)e;
-            ++files;
-        }
-        const std::string path = t.dir + "/player.dat";
-        if (!tf::DataFolder::FileExists(path)) {
-            if (last < 0 && files == 0) return std::string();  // nothing saved yet
-            return std::string("the record is gone");
-        }
-        if (files != 1) return std::to_string(files - 1) + " files left beside the record";
-        std::string bytes, error, problem;
-        if (!tf::DataFolder::ReadFile(path, bytes, &error)) return error;
-        const auto data = record::Decode(bytes, &problem);
-        if (!data) return "a damaged record: " + problem;
-        if (*data == RecordOf(inFlight) || (last >= 0 && *data == RecordOf(last)))
-            return std::string();
-        return "record " + std::to_string(data->level) + ", last acknowledged " +
-               std::to_string(last);
-    });
+    // Per pair, the records the folder may hold: the last acknowledged one and every save that
+    // was in flight at a kill since (a trial killed before its first acknowledgement may follow
+    // one whose last save completed unacknowledged).
+    std::vector<std::vector<int64_t>> possible(size_t(plan.pairs));
+    std::vector<char> anySaved(size_t(plan.pairs), 0);
+    const auto result =
+        tf::test::RunKillTrials(plan, root.path(), [&](const tf::test::KillTrial& t) {
+            std::vector<int64_t>& may = possible[size_t(t.pair)];
+            if (!t.acked.empty()) may = {t.acked.back()};
+            may.push_back(t.acked.empty() ? t.first : t.acked.back() + 1);
+            if (!t.acked.empty()) anySaved[size_t(t.pair)] = 1;
+            tf::DataFolder::RemoveStaleTemporaries(t.dir);
+            int files = 0;
+            for (const auto& e : fs::directory_iterator(t.dir)) {
+                (void)e;
+                ++files;
+            }
+            const std::string path = t.dir + "/player.dat";
+            if (!tf::DataFolder::FileExists(path)) {
+                if (!anySaved[size_t(t.pair)] && files == 0)
+                    return std::string();  // nothing saved yet
+                return std::string("the record is gone");
+            }
+            if (files != 1) return std::to_string(files - 1) + " files left beside the record";
+            std::string bytes, error, problem;
+            if (!tf::DataFolder::ReadFile(path, bytes, &error)) return error;
+            const auto data = record::Decode(bytes, &problem);
+            if (!data) return "a damaged record: " + problem;
+            for (int64_t n : may)
+                if (*data == RecordOf(n)) return std::string();
+            std::string what = "record ";
+            what += std::to_string(data->level);
+            what += ", expected one of " + testing::PrintToString(may);
+            return what;
+        });
     tf::test::PrintProbeSummary("player record: SIGKILL during saves", result.trials,
                                 result.failures);
     EXPECT_EQ(result.trials, plan.trials);
