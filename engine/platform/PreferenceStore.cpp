@@ -156,6 +156,11 @@ struct PreferenceStore::Impl {
         for (int at : {18, 19})
             if (head[size_t(at)] != 1 && head[size_t(at)] != 2)
                 return Damage("an unknown file format version");
+        // So does a schema format SQLite does not know ("unsupported file format").
+        const uint32_t schema = uint32_t(uint8_t(head[44])) << 24 |
+                                uint32_t(uint8_t(head[45])) << 16 |
+                                uint32_t(uint8_t(head[46])) << 8 | uint8_t(head[47]);
+        if (schema > 4) return Damage("an unknown schema format " + std::to_string(schema));
         if (head.size() % page != 0)
             return Damage("a file of " + std::to_string(head.size()) +
                           " bytes, not a whole number of " + std::to_string(page) + "-byte pages");
