@@ -64,6 +64,14 @@ bool FitsFloat(double v) {
     return std::isfinite(v) && std::fabs(v) <= double(std::numeric_limits<float>::max());
 }
 
+// `text` cut to at most `max` bytes, never inside a UTF-8 sequence.
+void ClampText(std::string& text, size_t max) {
+    if (text.size() <= max) return;
+    size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+}
+
 }  // namespace
 
 struct PreferenceStore::Impl {
@@ -74,6 +82,7 @@ struct PreferenceStore::Impl {
     sqlite3_stmt* remove = nullptr;
     int lockFd = -1;
     std::unordered_map<std::string, PrefValue> values;
+    std::vector<std::string> clampedAtLoad;  // keys whose text was cut while loading
 
     ~Impl() {
         if (db) {
@@ -82,7 +91,12 @@ struct PreferenceStore::Impl {
             sqlite3_finalize(remove);
             sqlite3_close(db);
         }
-        if (lockFd >= 0) close(lockFd);  // releases the lock
+        // Unlocked before the close: a child being started by another thread may hold a copy
+        // of the descriptor until it runs its program, and the lock would live on in it.
+        if (lockFd >= 0) {
+            flock(lockFd, LOCK_UN);
+            close(lockFd);
+        }
     }
 
     void CloseDb() {
@@ -121,9 +135,42 @@ struct PreferenceStore::Impl {
         return DbError{rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), IsDamage(rc)};
     }
 
+    // What the file's first bytes say before SQLite opens it: an empty or missing file is a new
+    // store; anything else must hold a whole database header and whole pages.
+    DbError CheckHeader() const {
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0 || st.st_size == 0) return {};
+        std::string head;
+        std::string error;
+        if (!DataFolder::ReadFile(path, head, &error, 100 << 20)) return {};  // SQLite says why
+        static constexpr char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
+        if (head.size() < 100)
+            return Damage("a file of " + std::to_string(head.size()) +
+                          " bytes, shorter than a database header");
+        if (head.compare(0, 16, std::string(kMagic, 16)) != 0) return Damage("not a database");
+        const unsigned raw = unsigned(uint8_t(head[16])) << 8 | uint8_t(head[17]);
+        const size_t page = raw == 1 ? 65536 : raw;
+        if (page < 512 || (page & (page - 1)) != 0) return Damage("a bad page size");
+        // Versions past those SQLite writes make it open the file read-only (every save would
+        // fail) or refuse it.
+        for (int at : {18, 19})
+            if (head[size_t(at)] != 1 && head[size_t(at)] != 2)
+                return Damage("an unknown file format version");
+        // So does a schema format SQLite does not know ("unsupported file format").
+        const uint32_t schema = uint32_t(uint8_t(head[44])) << 24 |
+                                uint32_t(uint8_t(head[45])) << 16 |
+                                uint32_t(uint8_t(head[46])) << 8 | uint8_t(head[47]);
+        if (schema > 4) return Damage("an unknown schema format " + std::to_string(schema));
+        if (head.size() % page != 0)
+            return Damage("a file of " + std::to_string(head.size()) +
+                          " bytes, not a whole number of " + std::to_string(page) + "-byte pages");
+        return {};
+    }
+
     // Opens the database file for writing, checks it and loads every row.
     DbError OpenAndLoad() {
         values.clear();
+        clampedAtLoad.clear();
         int rc = sqlite3_open_v2(path.c_str(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
@@ -162,6 +209,7 @@ struct PreferenceStore::Impl {
     // no log, index or locks; else through the log the crashed or running writer left.
     DbError OpenReadOnlyAndLoad() {
         values.clear();
+        clampedAtLoad.clear();
         struct stat wal {};
         const bool walHasFrames = stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
         int rc;
@@ -211,7 +259,9 @@ struct PreferenceStore::Impl {
             return Damage(columns.empty() ? "no preference table"
                                           : "a table of other columns (" + columns + ")");
 
-        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+        // The full check: the quick one misses rows out of key order and NULLs where the table
+        // allows none (seen in damaged files), and a store is small enough for it.
+        rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
         if (rc != SQLITE_OK) return Fail(rc);
         std::string check;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -236,7 +286,7 @@ struct PreferenceStore::Impl {
 
     // One row as a value; nothing (and a warning naming the key) when its type and value do
     // not agree or the value is out of its type's range, so a read yields the default.
-    std::optional<PrefValue> ReadRow(sqlite3_stmt* st, const std::string& key) const {
+    std::optional<PrefValue> ReadRow(sqlite3_stmt* st, const std::string& key) {
         const int type = sqlite3_column_int(st, 1);
         const int storage = sqlite3_column_type(st, 2);
         PrefValue v;
@@ -261,8 +311,16 @@ struct PreferenceStore::Impl {
             v.f = float(stored);
         } else if (type == int(PrefType::Text) && storage == SQLITE_TEXT) {
             v.type = PrefType::Text;
+            const size_t size = size_t(sqlite3_column_bytes(st, 2));
             v.s.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
-                       size_t(sqlite3_column_bytes(st, 2)));
+                       std::min(size, kMaxTextBytes + 4));
+            if (size > kMaxTextBytes) {
+                ClampText(v.s, kMaxTextBytes);
+                Log::Warning("Preference store ", path, ": '", key, "' holds a text of ", size,
+                             " bytes, longer than ", kMaxTextBytes, "; it reads cut to ",
+                             v.s.size(), " bytes");
+                clampedAtLoad.push_back(key);
+            }
         } else {
             Log::Warning("Preference store ", path, ": ignored the malformed entry '", key, "'");
             return std::nullopt;
@@ -284,7 +342,14 @@ struct PreferenceStore::Impl {
         return true;
     }
 
-    bool Write(const std::string& key, const PrefValue& v) {
+    bool Write(const std::string& key, PrefValue v) {
+        if (v.type == PrefType::Text && v.s.size() > kMaxTextBytes) {
+            const size_t size = v.s.size();
+            ClampText(v.s, kMaxTextBytes);
+            Log::Warning("Preference store ", path, ": a text of ", size, " bytes for '", key,
+                         "' is longer than ", kMaxTextBytes, "; it is kept cut to ", v.s.size(),
+                         " bytes");
+        }
         values[key] = v;
         if (!db) return true;
         sqlite3_reset(upsert);
@@ -347,7 +412,10 @@ PreferenceOpenResult PreferenceStore::Open(const std::string& dataDir) {
     }
 
     const bool existed = DataFolder::FileExists(impl->path);
-    DbError e = impl->OpenAndLoad();
+    // SQLite reads a file too short for its header as an empty database and would write a
+    // fresh store over it: such a file is damage, kept aside like any other.
+    DbError e = impl->CheckHeader();
+    if (e.code == SQLITE_OK) e = impl->OpenAndLoad();
     if (e.code != SQLITE_OK) {
         impl->CloseDb();
         if (!e.damaged) {
@@ -371,6 +439,9 @@ PreferenceOpenResult PreferenceStore::Open(const std::string& dataDir) {
         }
     }
     if (!existed) DataFolder::SyncDirectory(dataDir);
+    // Texts cut while loading are stored cut, so the file no longer holds the overlong ones.
+    for (const std::string& key : std::exchange(impl->clampedAtLoad, {}))
+        impl->Write(key, impl->values.at(key));
     r.store.reset(new PreferenceStore(std::move(impl)));
     return r;
 }

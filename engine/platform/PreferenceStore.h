@@ -42,6 +42,9 @@ class PreferenceStore {
 public:
     static constexpr const char* kFileName = "prefs.sqlite";
     static constexpr const char* kLockFileName = "prefs.lock";
+    // The longest text a key holds, in bytes. A longer text (written, or found in the file) is
+    // cut to it at a character boundary, with a warning naming the key; Open stores it back cut.
+    static constexpr size_t kMaxTextBytes = 4096;
 
     // Opens (creating it and the folder when missing) the store in `dataDir`.
     static PreferenceOpenResult Open(const std::string& dataDir);

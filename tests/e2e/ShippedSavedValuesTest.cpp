@@ -1,10 +1,13 @@
 // Saved values out of range (a save from another build, edited by hand or damaged): the shipped
 // game clamps each one with a warning, stores the clamped value and stays playable from the
 // level selection into a level.
+#include <sqlite3.h>
+
 #include <climits>
 #include <cmath>
 #include <limits>
 
+#include "engine/platform/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/frontend/LevelButton.h"
@@ -98,6 +101,53 @@ TEST_F(ShippedSavedValues, NegativeCoinsAndBrokenVolumesAreClampedFromTheMainMen
     Tap("Canvas/Career");
     Run(0.5f);
     ASSERT_NO_FATAL_FAILURE(EnterLevel());
+}
+
+// Overlong texts in the store (a megabyte for the language and for an ad unit, as another
+// build or a hand edit could leave them): each is cut to the store's limit with a warning naming
+// its key, stored cut, and the game plays from the main menu into a level.
+TEST_F(ShippedSavedValues, OverlongSavedTextsAreCutWithAWarningAndTheGamePlays) {
+    PlayerPrefs::Close();
+    const std::string megabyte(1 << 20, 'x');
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / tf::PreferenceStore::kFileName).c_str(), &db), SQLITE_OK);
+        for (const char* key : {"Loc.Language", "ID_2"}) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "INSERT INTO prefs VALUES(?1, 2, ?2)", -1, &st, nullptr);
+            sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, megabyte.data(), int(megabyte.size()), SQLITE_STATIC);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+    PlayerPrefs::SetInt("Tutorial", 1);
+    Boot();
+    Run(0.2f);
+    ASSERT_EQ(Scene(), "MainMenu");
+    for (const char* key : {"Loc.Language", "ID_2"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(PlayerPrefs::GetString(key).size(), tf::PreferenceStore::kMaxTextBytes);
+        EXPECT_EQ(log.CountContaining("'" + std::string(key) + "' holds a text of 1048576 bytes"),
+                  1);
+    }
+    Tap("UIManager/HubCanvas/MainMenuRoot/LanguagePnl/Dialog/Spanish");
+    Tap("UIManager/HubCanvas/MainMenuRoot/PrivacyPanel/Dialog/Agree");
+    EXPECT_EQ(PlayerPrefs::GetString("Loc.Language"), "es");
+    Tap(Hub("MainMenuRoot/Buttons/Play"));
+    ASSERT_EQ(Scene(), "LevelSelection");
+    Tap("Canvas/Career");
+    Run(0.5f);
+    ASSERT_NO_FATAL_FAILURE(EnterLevel());
+    // Stored cut: the next start reads the ad unit without a warning.
+    world.reset();
+    PlayerPrefs::Close();
+    log.Clear();
+    ASSERT_TRUE(PlayerPrefs::Open(dir.string()));
+    EXPECT_EQ(PlayerPrefs::GetString("ID_2").size(), tf::PreferenceStore::kMaxTextBytes);
+    EXPECT_EQ(log.CountContaining("holds a text of"), 0);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@ enum class Fault {
     None,
     IndexGrowth,  // the shared-memory index cannot grow: what a full disk does to a WAL store
     Write,        // every write fails: a full disk
+    ReadOnly,     // every write fails as on a file system remounted read-only
+    WriteIo,      // every write fails with an I/O error: a failing disk
+    SyncIo,       // every flush to the disk fails with an I/O error
     Read,         // every read fails: a failing disk
     Lock,         // every lock is refused: another program holds the file
 };
@@ -75,13 +78,18 @@ private:
             },
             [](sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
                 if (Is(Fault::Write)) return SQLITE_FULL;
+                if (Is(Fault::ReadOnly)) return SQLITE_READONLY;
+                if (Is(Fault::WriteIo)) return SQLITE_IOERR_WRITE;
                 return R(f)->pMethods->xWrite(R(f), p, n, at);
             },
             [](sqlite3_file* f, sqlite3_int64 size) {
                 if (Is(Fault::Write)) return SQLITE_FULL;
                 return R(f)->pMethods->xTruncate(R(f), size);
             },
-            [](sqlite3_file* f, int flags) { return R(f)->pMethods->xSync(R(f), flags); },
+            [](sqlite3_file* f, int flags) {
+                if (Is(Fault::SyncIo)) return SQLITE_IOERR_FSYNC;
+                return R(f)->pMethods->xSync(R(f), flags);
+            },
             [](sqlite3_file* f, sqlite3_int64* size) {
                 return R(f)->pMethods->xFileSize(R(f), size);
             },

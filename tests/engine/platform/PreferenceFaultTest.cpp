@@ -15,6 +15,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/PrefsCommand.h"
+#include "tests/ProbeSummary.h"
 #include "tests/engine/platform/FaultyVfs.h"
 #include "tests/engine/platform/Mounts.h"
 #include "tests/engine/platform/TempDir.h"
@@ -169,6 +170,67 @@ TEST(PreferenceFaults, AWriteOnAFullDiskFailsAndKeepsWhatWasSaved) {
     ASSERT_TRUE(after.store) << after.error;
     EXPECT_EQ(Values(*after.store), saved);
     EXPECT_EQ(AsideFiles(dir.path()), 0);
+}
+
+// Each kind of write fault while the game runs, at each of the store's writes (a value, a
+// deletion, a sync): the call reports the failure and logs it, the values in memory stay, what
+// was saved is whole, and once the fault clears a later write is kept with everything saved.
+TEST(PreferenceFaults, EveryWriteFaultIsReportedAndNothingIsLost) {
+    const struct {
+        const char* what;
+        test::Fault fault;
+    } faults[] = {{"full disk", test::Fault::Write},
+                  {"read-only file system", test::Fault::ReadOnly},
+                  {"I/O error on write", test::Fault::WriteIo},
+                  {"I/O error on flush", test::Fault::SyncIo}};
+    long long trials = 0, failures = 0;
+    for (const auto& f : faults) {
+        for (const char* op : {"set", "delete", "sync"}) {
+            SCOPED_TRACE(std::string(f.what) + ", " + op);
+            ++trials;
+            const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+            const int before = result->total_part_count();
+            test::TempDir dir;
+            auto saved = SaveSome(dir.path());
+            {
+                test::FaultyVfs vfs;
+                auto r = PreferenceStore::Open(dir.path());
+                ASSERT_TRUE(r.store) << r.error;
+                // Written since the last sync: a checkpoint has something to flush.
+                ASSERT_TRUE(r.store->SetInt("fresh", 1));
+                saved["fresh"] = *r.store->Find("fresh");
+                vfs.Inject(f.fault);
+                LogCapture log;
+                bool ok = true;
+                if (std::string(op) == "set") {
+                    ok = r.store->SetInt("Career0", 5);
+                    EXPECT_EQ(r.store->GetInt("Career0"), 5) << "the value in memory is lost";
+                } else if (std::string(op) == "delete") {
+                    ok = r.store->DeleteKey("Career1");
+                    EXPECT_FALSE(r.store->HasKey("Career1"));
+                } else {
+                    ok = r.store->Sync();
+                }
+                const bool sqliteSeesIt =
+                    f.fault != test::Fault::SyncIo || std::string(op) == "sync";
+                if (sqliteSeesIt) {
+                    EXPECT_FALSE(ok) << "a failed write reported as done";
+                    EXPECT_GE(log.CountContaining("Preference store "), 1) << "nothing logged";
+                }
+                vfs.Inject(test::Fault::None);
+                EXPECT_TRUE(r.store->SetInt("later", 9)) << "a write after the fault fails";
+                saved["later"] = *r.store->Find("later");
+                if (ok && std::string(op) == "set") saved["Career0"] = *r.store->Find("Career0");
+                if (ok && std::string(op) == "delete") saved.erase("Career1");
+            }
+            auto after = PreferenceStore::Open(dir.path());
+            ASSERT_TRUE(after.store) << after.error;
+            EXPECT_EQ(Values(*after.store), saved);
+            EXPECT_EQ(AsideFiles(dir.path()), 0);
+            if (result->total_part_count() > before) ++failures;
+        }
+    }
+    test::PrintProbeSummary("preference store: write faults", trials, failures);
 }
 
 // The probe that found it, on a real disk that fills up: a tmpfs of a few hundred KiB.

@@ -232,6 +232,59 @@ TEST(PreferenceStore, AStoredNumberOutOfItsTypesRangeReadsAsTheDefault) {
     EXPECT_EQ(OpenOrFail(dir.path())->GetInt("Score"), 12);
 }
 
+// An overlong text, written by the game or found in the file (another build, edited by hand):
+// it is cut to the store's limit at a character boundary, with a warning naming the key, and the
+// file is left holding the cut text.
+TEST(PreferenceStore, AnOverlongTextIsCutToTheLimitWithAWarning) {
+    constexpr size_t kMax = PreferenceStore::kMaxTextBytes;
+    const std::string euro = "\xE2\x82\xAC";  // three bytes
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t kept;  // bytes left
+    } cases[] = {
+        {"at the limit", std::string(kMax, 'a'), kMax},
+        {"one byte over", std::string(kMax + 1, 'b'), kMax},
+        {"a megabyte", std::string(1 << 20, 'c'), kMax},
+        {"a character across the limit", std::string(kMax - 1, 'd') + euro, kMax - 1},
+        {"characters up to the limit", std::string(kMax - 3, 'e') + euro + "f", kMax},
+    };
+    for (const bool inFile : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (inFile ? ", found in the file" : ", written"));
+            test::TempDir dir;
+            LogCapture cap;
+            if (inFile) {
+                OpenOrFail(dir.path()).reset();
+                sqlite3* db = nullptr;
+                ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+                sqlite3_stmt* st = nullptr;
+                sqlite3_prepare_v2(db, "INSERT INTO prefs VALUES('Loc.Language', 2, ?1)", -1, &st,
+                                   nullptr);
+                sqlite3_bind_text(st, 1, c.text.data(), int(c.text.size()), SQLITE_STATIC);
+                ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+                sqlite3_finalize(st);
+                sqlite3_close(db);
+            } else {
+                ASSERT_TRUE(OpenOrFail(dir.path())->SetString("Loc.Language", c.text));
+            }
+            auto s = OpenOrFail(dir.path());
+            const std::string read = s->GetString("Loc.Language");
+            EXPECT_EQ(read.size(), c.kept);
+            EXPECT_EQ(read, c.text.substr(0, c.kept));
+            EXPECT_EQ(cap.CountContaining("'Loc.Language'"), c.text.size() > kMax ? 1 : 0);
+            if (c.text.size() > kMax) {
+                EXPECT_EQ(cap.CountContaining("longer than " + std::to_string(kMax)), 1);
+            }
+            s.reset();
+            // Stored cut: the next start reads it without a warning.
+            cap.Clear();
+            EXPECT_EQ(OpenOrFail(dir.path())->GetString("Loc.Language"), read);
+            EXPECT_EQ(cap.CountContaining("'Loc.Language'"), 0);
+        }
+    }
+}
+
 TEST(PreferenceStore, FolderThatCannotBeUsedIsReportedNotMovedAside) {
     test::TempDir dir;
     ASSERT_TRUE(DataFolder::AtomicWriteFile(dir / "file", "x"));
