@@ -27,7 +27,9 @@ std::string System::RefusalReason(std::string_view url) {
     std::string scheme(url.substr(0, colon));
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    if (scheme != "https" && scheme != "http" && scheme != "market")
+    // Cleartext http could be read or rewritten on the way; every page the game opens has an
+    // https address.
+    if (scheme != "https" && scheme != "market")
         return "scheme '" + std::string(url.substr(0, colon)) + "' is not allowed";
     // Spaces and control characters have no place in an address handed to another program.
     for (char c : url)

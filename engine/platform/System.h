@@ -1,5 +1,5 @@
 // System services the game asks of the device: open an address in the browser or the store,
-// quit, the application's identifier. Only https:, http: and the store's market: addresses are
+// quit, the application's identifier. Only https: and the store's market: addresses are
 // opened; they go to the desktop's opener (xdg-open, started without a shell). Tests replace the
 // opener to record what would have been opened.
 #pragma once

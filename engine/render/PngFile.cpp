@@ -1,6 +1,7 @@
 #include "engine/render/PngFile.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,28 @@ void ErrorFn(png_structp png, png_const_charp msg) {
 }
 void WarnFn(png_structp, png_const_charp) {}
 
+// Reading keeps the last warning: libpng says what is wrong with a header in a warning and then
+// fails with a general "Invalid IHDR data".
+struct ReadMessages {
+    std::string error, warning;
+};
+void ReadErrorFn(png_structp png, png_const_charp msg) {
+    auto* m = static_cast<ReadMessages*>(png_get_error_ptr(png));
+    if (m) m->error = m->warning.empty() ? std::string(msg) : std::string(msg) + ": " + m->warning;
+    png_longjmp(png, 1);
+}
+void ReadWarnFn(png_structp png, png_const_charp msg) {
+    if (auto* m = static_cast<ReadMessages*>(png_get_error_ptr(png))) m->warning = msg;
+}
+
+// Chunks that carry text, profiles or metadata are never needed to draw the picture, and the
+// compressed ones can inflate to megabytes each: they are skipped unread.
+constexpr png_byte kSkippedChunks[] = {'t', 'E', 'X', 't', '\0', 'z', 'T', 'X', 't', '\0',
+                                       'i', 'T', 'X', 't', '\0', 'i', 'C', 'C', 'P', '\0',
+                                       's', 'P', 'L', 'T', '\0', 'e', 'X', 'I', 'f', '\0'};
+constexpr size_t kMaxChunkBytes = size_t(256) << 10;  // any ancillary chunk libpng still reads
+constexpr png_uint_32 kMaxCachedChunks = 32;
+
 }  // namespace
 
 namespace {
@@ -41,17 +64,83 @@ struct DecodeState {
     png_uint_32 width = 0, height = 0;
     std::vector<uint8_t> pixels;
     std::vector<png_bytep> rows;
-    std::string error;
+    ReadMessages messages;
     TextureBudget::Share share;  // paid before the pixels are allocated
     bool overBudget = false;
 };
 
+// The bytes the image data inflates to for this header: a filter byte and the packed pixels of
+// every row, of each of the seven passes when interlaced.
+uint64_t ImageDataBytes(png_uint_32 width, png_uint_32 height, int depth, int type,
+                        bool interlaced) {
+    const int channels = type == PNG_COLOR_TYPE_RGB          ? 3
+                         : type == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                         : type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                             : 1;
+    const auto rows = [&](uint64_t w, uint64_t h) {
+        return w && h ? h * (1 + (w * uint64_t(channels * depth) + 7) / 8) : 0;
+    };
+    if (!interlaced) return rows(width, height);
+    static constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                          {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    uint64_t total = 0;
+    for (const auto& p : kPasses) {
+        const uint64_t w = width > png_uint_32(p[0]) ? (width - p[0] + p[2] - 1) / p[2] : 0;
+        const uint64_t h = height > png_uint_32(p[1]) ? (height - p[1] + p[3] - 1) / p[3] : 0;
+        total += rows(w, h);
+    }
+    return total;
+}
+
+uint32_t Be32At(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Whether the image data stream ends within `needed` inflated bytes. libpng inflates every
+// byte of the stream, wanted or not, so a few kilobytes of extra data inflating to gigabytes of
+// zeros would cost seconds; a stream longer than its picture is refused instead, found by
+// inflating into a small scratch buffer that stops one byte past the picture. Damaged or
+// missing data is left for libpng to report.
+bool ImageDataFits(const ReadState& in, uint64_t needed) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return true;
+    std::vector<Bytef> scratch(64 << 10);
+    bool fits = true, ended = false;
+    for (size_t pos = 8; !ended && fits && pos + 12 <= in.size;) {
+        const uint32_t length = Be32At(in.data + pos);
+        if (length > in.size - pos - 12) break;
+        const uint8_t* type = in.data + pos + 4;
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            z.next_in = const_cast<Bytef*>(in.data + pos + 8);
+            z.avail_in = length;
+            while (z.avail_in > 0 && !ended) {
+                z.next_out = scratch.data();
+                z.avail_out = uInt(scratch.size());
+                const int rc = inflate(&z, Z_NO_FLUSH);
+                if (z.total_out > needed) {
+                    fits = false;
+                    break;
+                }
+                if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR))
+                    ended = true;
+                else if (rc == Z_BUF_ERROR && z.avail_out != 0)
+                    break;
+            }
+        }
+        pos += 12 + size_t(length);
+    }
+    inflateEnd(&z);
+    return fits;
+}
+
 // Only `s` (never modified here) is touched after a longjmp, so no local of this frame is read
 // in an indeterminate state.
 bool DecodeInto(DecodeState* s) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s->error, ErrorFn, WarnFn);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &s->messages, ReadErrorFn, ReadWarnFn);
     if (!png) {
-        s->error = "cannot create PNG reader";
+        s->messages.error = "cannot create PNG reader";
         return false;
     }
     png_infop info = png_create_info_struct(png);
@@ -59,7 +148,13 @@ bool DecodeInto(DecodeState* s) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
+    // The header's size is checked as IHDR is read, before anything is allocated for it.
     png_set_user_limits(png, png_uint_32(s->maxDimension), png_uint_32(s->maxDimension));
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                                int(sizeof kSkippedChunks / 5));
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kMaxCachedChunks);
     png_set_read_fn(png, &s->input, ReadFn);
     png_read_info(png, info);
     s->width = png_get_image_width(png, info);
@@ -72,6 +167,12 @@ bool DecodeInto(DecodeState* s) {
     if (trns) png_set_tRNS_to_alpha(png);
     if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     if (!(type & PNG_COLOR_MASK_ALPHA) && !trns) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    if (!ImageDataFits(s->input, ImageDataBytes(s->width, s->height, depth, type, interlaced))) {
+        s->messages.error = "the image data inflates past the picture's size";
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const size_t bytes = size_t(s->width) * s->height * 4;
@@ -123,7 +224,7 @@ TexturePtr PngFile::Decode(const uint8_t* data, size_t size, const std::string& 
     s.maxDimension = maxDimension;
     if (!DecodeInto(&s)) {
         if (s.overBudget) return OverBudget(origin, s.width, s.height);
-        if (error) *error = origin + ": bad PNG data: " + s.error;
+        if (error) *error = origin + ": bad PNG data: " + s.messages.error;
         return nullptr;
     }
     auto tex = std::make_shared<Texture>();

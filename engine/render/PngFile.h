@@ -1,5 +1,7 @@
 // PNG decoding and encoding (libpng). Decoding checks the header against size limits before
-// allocating anything, so a hostile or broken file gives an error, never a giant allocation.
+// allocating anything, so a hostile or broken file gives an error, never a giant allocation;
+// text, profile and metadata chunks are skipped unread, and image data that inflates past the
+// picture's size is refused before libpng spends time inflating it.
 // Decoded pixels are paid from the TextureBudget: a picture that does not fit is refused with a
 // warning and an 8x8 placeholder is returned in its place.
 #pragma once

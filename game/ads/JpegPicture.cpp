@@ -13,18 +13,43 @@
 namespace game {
 namespace {
 
+// A progressive file may hold any number of scans, and each one is a pass over the whole
+// picture: more than this many is taken as an attack on decoding time (a normal progressive
+// file has about ten).
+constexpr int kMaxScans = 100;
+// What libjpeg may allocate for one picture besides the pixels handed back (the coefficients
+// of a progressive picture at the largest side, with room to spare).
+constexpr long kMaxDecoderBytes = 64L << 20;
+
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
 };
 
+[[noreturn]] void Fail(j_common_ptr info, const char* why) {
+    auto* e = reinterpret_cast<ErrorManager*>(info->err);
+    std::snprintf(e->message, sizeof e->message, "%s", why);
+    std::longjmp(e->jump, 1);
+}
+
 void OnError(j_common_ptr info) {
     auto* e = reinterpret_cast<ErrorManager*>(info->err);
     (*info->err->format_message)(info, e->message);
     std::longjmp(e->jump, 1);
 }
-void OnMessage(j_common_ptr) {}  // warnings of a damaged file end as its decode error
+
+// A warning means damaged data (cut short, corrupt, scans out of order): libjpeg would go on and
+// fill the rest with grey, and the damaged picture would be cached for good, so it ends the
+// decode with the warning as its error. Trace messages (level above 0) are ignored.
+void OnMessage(j_common_ptr info, int level) {
+    if (level < 0) OnError(info);
+}
+
+void OnProgress(j_common_ptr info) {
+    const auto* d = reinterpret_cast<j_decompress_ptr>(info);
+    if (d->input_scan_number > kMaxScans) Fail(info, "more scans than a picture needs");
+}
 
 struct DecodeState {
     std::vector<uint8_t> pixels;
@@ -57,13 +82,17 @@ bool DecodeInto(const std::string& bytes, int maxDimension, DecodeState* s) {
     ErrorManager err;
     info.err = jpeg_std_error(&err.base);
     err.base.error_exit = OnError;
-    err.base.output_message = OnMessage;
+    err.base.emit_message = OnMessage;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = OnProgress;
     if (setjmp(err.jump)) {
         SetError(s, err.message);
         jpeg_destroy_decompress(&info);
         return false;
     }
     jpeg_create_decompress(&info);
+    info.progress = &progress;
+    info.mem->max_memory_to_use = kMaxDecoderBytes;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);

@@ -1,5 +1,6 @@
 // JPEG decoding for downloaded promotion pictures (libjpeg-turbo). The header's dimensions are
-// checked against a cap and the picture memory budget before any pixel is decoded.
+// checked against a cap and the picture memory budget before any pixel is decoded; damaged data
+// (any decoder warning), too many scans or too much decoder memory end the decode.
 #pragma once
 
 #include <string>

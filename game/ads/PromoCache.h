@@ -12,7 +12,7 @@ namespace game {
 
 struct PromoCache {
     static constexpr size_t kMaxNameLength = 100;
-    static constexpr int kMaxPictureSide = 4096;
+    static constexpr int kMaxPictureSide = 2048;
 
     // <data folder>/promo_cache.
     static std::string Folder();

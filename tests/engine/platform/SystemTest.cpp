@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/System.h"
+#include "tests/ProbeSummary.h"
 
 using namespace tf;
 
@@ -20,18 +21,25 @@ struct RecordingOpener : ::testing::Test {
     void TearDown() override { System::SetOpener(nullptr); }
 };
 
-TEST_F(RecordingOpener, OnlyWebAndStoreAddressesAreOpened) {
+TEST_F(RecordingOpener, OnlyHttpsAndStoreAddressesAreOpened) {
     struct Case {
         const char* url;
         bool opens;
         const char* why;  // as logged when refused
     } cases[] = {
         {"https://example.invalid/privacy", true, ""},
-        {"http://example.invalid/", true, ""},
         {"HTTPS://example.invalid/", true, ""},
         {"market://details?id=com.example.triform", true, ""},
+        {"market:details?id=com.example.triform", true, ""},
+        {"http://example.invalid/", false, "scheme 'http' is not allowed"},
+        {"HTTP://example.invalid/", false, "scheme 'HTTP' is not allowed"},
         {"file:///etc/passwd", false, "scheme 'file' is not allowed"},
         {"javascript:alert(1)", false, "scheme 'javascript' is not allowed"},
+        {"data:text/html,<script>alert(1)</script>", false, "scheme 'data' is not allowed"},
+        {"ftp://example.invalid/x", false, "scheme 'ftp' is not allowed"},
+        {"triform-debug://reset", false, "scheme 'triform-debug' is not allowed"},
+        {"https\x00://example.invalid", false, "it has no scheme"},
+        {" https://example.invalid/", false, "scheme ' https' is not allowed"},
         {"intent://scan/#Intent;scheme=zxing;end", false, "scheme 'intent' is not allowed"},
         {"mailto:a@example.invalid", false, "scheme 'mailto' is not allowed"},
         {"example.invalid/no-scheme", false, "it has no scheme"},
@@ -39,10 +47,13 @@ TEST_F(RecordingOpener, OnlyWebAndStoreAddressesAreOpened) {
         {"https://example.invalid/\n--evil", false, "it contains spaces or control characters"},
         {"", false, "it has no scheme"},
     };
+    int failures = 0;
     for (const auto& c : cases) {
         LogCapture cap;
         opened.clear();
-        EXPECT_EQ(System::OpenURL(c.url), c.opens) << c.url;
+        const bool opens = System::OpenURL(c.url);
+        failures += opens != c.opens;
+        EXPECT_EQ(opens, c.opens) << c.url;
         if (c.opens) {
             ASSERT_EQ(opened.size(), 1u) << c.url;
             EXPECT_EQ(opened[0], c.url);
@@ -52,6 +63,8 @@ TEST_F(RecordingOpener, OnlyWebAndStoreAddressesAreOpened) {
             EXPECT_TRUE(cap.Has(std::string("OpenURL refused '") + c.url + "': " + c.why)) << c.url;
         }
     }
+    tf::test::PrintProbeSummary("addresses opened: https and market only", long(std::size(cases)),
+                                failures);
 }
 
 TEST(SystemServices, QuitAsksTheWorldToStop) {

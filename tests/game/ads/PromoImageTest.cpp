@@ -155,7 +155,7 @@ TEST_F(PromoImageTest, BrokenOrOversizedJpegsAreRefusedBeforeDecoding) {
     Start();
     Configure({"market://a", "market://b", "market://c"},
               {base + "promo/huge.jpg", base + "promo/cut.jpg", base + "promo/fine.jpg"});
-    EXPECT_EQ(log.CountContaining("is over the limit of 4096"), 1);
+    EXPECT_EQ(log.CountContaining("is over the limit of 2048"), 1);
     EXPECT_EQ(log.CountContaining("promotion picture 1: JPEG: "), 1);
     EXPECT_EQ(tf::PlayerPrefs::GetString("ImageName_0"), "");
     EXPECT_EQ(tf::PlayerPrefs::GetString("ImageName_1"), "");
