@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 
 #include "engine/platform/Http.h"
+#include "engine/platform/PreferenceStore.h"
 #include "game/ads/ConfigXml.h"
 #include "tests/ProbeSummary.h"
 #include "tests/engine/platform/LoopbackServer.h"
@@ -237,10 +238,11 @@ TEST_F(ConfigAttackProbe, HostileFilesAreRefusedOrReadHarmlessly) {
          Expect::Read,
          "",
          {0, 0, 2}},
+        // Read, and stored cut to the longest text the preference store keeps.
         {"a 100 KiB identifier",
          "<Config>" + Replace(record, "\"from-file\"", "\"" + std::string(100 << 10, 'i') + "\"") +
              "</Config>",
-         Expect::Read, "", admobUnity, std::string(100 << 10, 'i')},
+         Expect::Read, "", admobUnity, std::string(tf::PreferenceStore::kMaxTextBytes, 'i')},
         {"a record without attributes", "<Config><IDs/></Config>", Expect::Ignored},
         {"40,000 empty records",
          "<Config>" + Replace(std::string(40000, '.'), ".", "<IDs/>") + "</Config>",
