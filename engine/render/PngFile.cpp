@@ -130,6 +130,7 @@ TexturePtr PngFile::Decode(const uint8_t* data, size_t size, const std::string& 
     tex->SetPixels(int(s.width), int(s.height), std::move(s.pixels));
     tex->HoldBudgetShare(std::move(s.share));
     tex->name = origin;
+    tex->drawnOnly = true;
     return tex;
 }
 
@@ -213,6 +214,10 @@ bool PngFile::Write(const std::string& path, int width, int height, const uint8_
 }
 
 bool PngFile::Write(const std::string& path, const Texture& t, std::string* error) {
+    if (t.pixelsReleased()) {
+        if (error) *error = path + ": the picture's pixels were released after upload";
+        return false;
+    }
     return Write(path, t.width(), t.height(), t.pixels().data(), false, error);
 }
 
