@@ -108,8 +108,9 @@ TEST(NavMeshBakeKey, ChangesWithEveryInputOfTheBake) {
     radius.agentRadius = 0.7f;
     cell.cellSize = 0.4f;
     climb.agentMaxClimb = 0.5f;
-    for (const NavMeshBuildSettings& changed : {radius, cell, climb})
+    for (const NavMeshBuildSettings& changed : {radius, cell, climb}) {
         EXPECT_NE(NavMeshData::BakeKey(src, changed), base);
+    }
 }
 
 }  // namespace
