@@ -53,6 +53,8 @@ int RunWindowed(const Options& o, const AfterFrame& afterFrame, const WindowedRe
         std::fprintf(stderr, "triform: renderer: %s\n", error.c_str());
         return 1;
     }
+    // The one renderer of the process, for its whole run: pictures only drawn live in the driver.
+    backend->SetReleaseUploadedPixels(true);
     // About the machine, not the session: on the console (and in a recording's header).
     std::fprintf(stderr, "[info] renderer: %s\n", window->glDescription().c_str());
     int exitCode = 0;

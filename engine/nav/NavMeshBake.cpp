@@ -29,12 +29,41 @@ struct RecastParts {
     }
 };
 
+// FNV-1a over raw bytes: a stable name for the bake's input, not a defence against tampering.
+struct KeyHash {
+    uint64_t h = 1469598103934665603ull;
+    void Add(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Add(const T& v) {
+        Add(&v, sizeof v);
+    }
+};
+
 bool Fail(std::string* error, const char* what) {
     if (error) *error = std::string("navigation bake: ") + what;
     return false;
 }
 
 }  // namespace
+
+uint64_t NavMeshData::BakeKey(const NavMeshSource& src, const NavMeshBuildSettings& s) {
+    KeyHash k;
+    // The tile layout Detour writes and our file format: a newer library bakes anew.
+    k.Add(int(DT_NAVMESH_VERSION));
+    k.Add(uint64_t(src.vertices.size()));
+    if (!src.vertices.empty()) k.Add(src.vertices.data(), src.vertices.size() * sizeof(Vector3));
+    k.Add(uint64_t(src.indices.size()));
+    if (!src.indices.empty()) k.Add(src.indices.data(), src.indices.size() * sizeof(uint32_t));
+    for (float f :
+         {s.cellSize, s.cellHeight, s.agentHeight, s.agentRadius, s.agentMaxClimb, s.agentMaxSlope,
+          s.edgeMaxLength, s.edgeMaxError, s.detailSampleDistance, s.detailSampleMaxError})
+        k.Add(f);
+    for (int i : {s.regionMinSize, s.regionMergeSize, s.vertsPerPoly}) k.Add(i);
+    return k.h;
+}
 
 std::shared_ptr<NavMeshData> NavMeshData::Bake(const NavMeshSource& src,
                                                const NavMeshBuildSettings& s, std::string* error) {

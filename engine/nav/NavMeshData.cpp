@@ -58,7 +58,6 @@ std::shared_ptr<NavMeshData> NavMeshData::FromTileData(unsigned char* data, int 
         SetError(error, "navigation mesh data is not a valid Detour tile");
         return nullptr;
     }
-    im.tileBytes.assign(data, data + size);
     im.query = dtAllocNavMeshQuery();
     if (!im.query || dtStatusFailed(im.query->init(im.mesh, 4096))) {
         SetError(error, "cannot create a navigation mesh query");
@@ -161,18 +160,54 @@ std::shared_ptr<NavMeshData> NavMeshData::FromTriangles(const NavMeshSource& s,
 
 // --- files ---------------------------------------------------------------------------------------
 
+std::string NavMeshData::FileBytes() const {
+    // The one tile as Detour holds it: the links it wrote into the data are rebuilt on load.
+    const dtMeshTile* tile = static_cast<const dtNavMesh*>(m->mesh)->getTile(0);
+    const uint32_t size = tile && tile->data ? uint32_t(tile->dataSize) : 0;
+    const uint32_t header[2] = {kFileVersion, size};
+    std::string out(4 + sizeof(header) + size, '\0');
+    std::memcpy(out.data(), kMagic, 4);
+    std::memcpy(out.data() + 4, header, sizeof(header));
+    if (size) std::memcpy(out.data() + 4 + sizeof(header), tile->data, size);
+    return out;
+}
+
 bool NavMeshData::Save(const std::string& path, std::string* error) const {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         SetError(error, path + ": cannot open for writing");
         return false;
     }
-    uint32_t header[2] = {kFileVersion, uint32_t(m->tileBytes.size())};
-    bool ok = std::fwrite(kMagic, 1, 4, f) == 4 && std::fwrite(header, sizeof(header), 1, f) == 1 &&
-              std::fwrite(m->tileBytes.data(), 1, m->tileBytes.size(), f) == m->tileBytes.size();
+    const std::string bytes = FileBytes();
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = std::fclose(f) == 0 && ok;
     if (!ok) SetError(error, path + ": write failed");
     return ok;
+}
+
+std::shared_ptr<NavMeshData> NavMeshData::FromFileBytes(const std::string& bytes,
+                                                        std::string* error) {
+    uint32_t header[2];
+    if (bytes.size() < 4 + sizeof(header) || std::memcmp(bytes.data(), kMagic, 4) != 0) {
+        SetError(error, "not a baked navigation mesh");
+        return nullptr;
+    }
+    std::memcpy(header, bytes.data() + 4, sizeof(header));
+    if (header[0] != kFileVersion || header[1] == 0 || header[1] > uint32_t(kMaxFileBytes)) {
+        SetError(error, "unsupported version or size");
+        return nullptr;
+    }
+    if (bytes.size() - 4 - sizeof(header) != header[1]) {
+        SetError(error, "truncated");
+        return nullptr;
+    }
+    auto* data = static_cast<unsigned char*>(dtAlloc(int(header[1]), DT_ALLOC_PERM));
+    if (!data) {
+        SetError(error, "out of memory");
+        return nullptr;
+    }
+    std::memcpy(data, bytes.data() + 4 + sizeof(header), header[1]);
+    return FromTileData(data, int(header[1]), error);
 }
 
 std::shared_ptr<NavMeshData> NavMeshData::Load(const std::string& path, std::string* error) {
@@ -181,28 +216,15 @@ std::shared_ptr<NavMeshData> NavMeshData::Load(const std::string& path, std::str
         SetError(error, path + ": cannot open");
         return nullptr;
     }
-    char magic[4];
-    uint32_t header[2];
-    if (std::fread(magic, 1, 4, f) != 4 || std::memcmp(magic, kMagic, 4) != 0 ||
-        std::fread(header, sizeof(header), 1, f) != 1) {
-        std::fclose(f);
-        SetError(error, path + ": not a baked navigation mesh");
-        return nullptr;
+    std::string bytes;
+    char buf[1 << 16];
+    size_t got = 0;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        bytes.append(buf, got);
+        if (bytes.size() > size_t(kMaxFileBytes) + 12) break;
     }
-    if (header[0] != kFileVersion || header[1] == 0 || header[1] > uint32_t(kMaxFileBytes)) {
-        std::fclose(f);
-        SetError(error, path + ": unsupported version or size");
-        return nullptr;
-    }
-    auto* data = static_cast<unsigned char*>(dtAlloc(header[1], DT_ALLOC_PERM));
-    size_t got = std::fread(data, 1, header[1], f);
     std::fclose(f);
-    if (got != header[1]) {
-        dtFree(data);
-        SetError(error, path + ": truncated");
-        return nullptr;
-    }
-    auto out = FromTileData(data, int(header[1]), error);
+    auto out = FromFileBytes(bytes, error);
     if (!out && error) *error = path + ": " + *error;
     return out;
 }

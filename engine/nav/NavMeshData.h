@@ -29,7 +29,16 @@ public:
     static std::shared_ptr<NavMeshData> FromTriangles(const NavMeshSource& surface,
                                                       std::string* error = nullptr);
     static std::shared_ptr<NavMeshData> Load(const std::string& path, std::string* error = nullptr);
+    // The same from the bytes of such a file (read through a content source).
+    static std::shared_ptr<NavMeshData> FromFileBytes(const std::string& bytes,
+                                                      std::string* error = nullptr);
     bool Save(const std::string& path, std::string* error = nullptr) const;
+    // The bytes Save writes.
+    std::string FileBytes() const;
+
+    // Names a bake: equal keys for equal triangles and settings (and the same file format), so a
+    // mesh baked ahead of time can stand in for baking these triangles again.
+    static uint64_t BakeKey(const NavMeshSource& source, const NavMeshBuildSettings& settings);
 
     // Nearest point on the mesh within maxDistance of `point`, on a polygon of an area in mask.
     bool SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDistance,

@@ -14,7 +14,6 @@ struct NavMeshData::Impl {
     ~Impl();
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
-    std::vector<unsigned char> tileBytes;  // what Save writes
     // Query scratch, reused so paths do not allocate.
     std::vector<dtPolyRef> polys = std::vector<dtPolyRef>(4096);
     std::vector<float> straight = std::vector<float>(512 * 3);

@@ -246,6 +246,7 @@ struct GpuTexture {
     std::weak_ptr<Texture> source;
     uint64_t version = 0;
     GLuint id = 0;
+    bool releasedHere = false;  // the texture's CPU copy was dropped after this upload
 };
 
 void Set3(GLint loc, const Color& c, float scale = 1) {
@@ -264,10 +265,13 @@ struct GlRenderBackend::Impl {
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture*, GpuTexture> textures;
     long frames = 0;
+    bool releaseUploadedPixels = false;
+    long blankUploads = 0;
     int lastW = 0, lastH = 0;
     int draws = 0;
 
     ~Impl() {
+        GiveBackReleasedPixels();
         for (auto& [k, g] : meshes) {
             glDeleteVertexArrays(1, &g.vao);
             glDeleteBuffers(1, &g.vbo);
@@ -282,6 +286,31 @@ struct GlRenderBackend::Impl {
         glDeleteBuffers(4, bufs);
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
+    }
+
+    // Textures that outlive this renderer get the pixels it kept for them back, read from
+    // their GPU copies, so that another renderer (a later window, a test) can upload them again.
+    void GiveBackReleasedPixels() {
+        GLuint fbo = 0;
+        for (auto& [k, t] : textures) {
+            const TexturePtr tex = t.source.lock();
+            if (!t.releasedHere || !tex || !tex->pixelsReleased()) continue;
+            if (!fbo) {
+                glGenFramebuffers(1, &fbo);
+                glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            }
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.id, 0);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) continue;
+            std::vector<uint8_t> px(size_t(tex->width()) * size_t(tex->height()) * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            // Rows come back in the order they were uploaded in.
+            glReadPixels(0, 0, tex->width(), tex->height(), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+            tex->RestorePixels(std::move(px));
+        }
+        if (fbo) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &fbo);
+        }
     }
 
     GpuMesh& MeshFor(const MeshPtr& m) {
@@ -345,8 +374,11 @@ struct GlRenderBackend::Impl {
             g.version = tex->version();
             glBindTexture(GL_TEXTURE_2D, g.id);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            // A released picture (uploaded before, by another backend) can only be drawn blank.
+            const bool released = tex->pixelsReleased();
+            if (released) ++blankUploads;
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, tex->pixels().data());
+                         GL_UNSIGNED_BYTE, released ? nullptr : tex->pixels().data());
             const bool nearest = tex->filter == TextureFilter::Nearest;
             const bool mips = !nearest && tex->width() > 1 && tex->height() > 1 &&
                               tex->wrap == TextureWrap::Repeat;
@@ -359,6 +391,8 @@ struct GlRenderBackend::Impl {
             const GLint wrap = tex->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            g.releasedHere = releaseUploadedPixels && tex->drawnOnly && !released;
+            if (g.releasedHere) tex->ReleasePixels();
         }
         return g.id;
     }
@@ -654,6 +688,14 @@ int GlRenderBackend::Draw(const FrameData& f) {
     glBindVertexArray(0);
     if (++m.frames % 120 == 0) m.Sweep();
     return m.draws;
+}
+
+void GlRenderBackend::SetReleaseUploadedPixels(bool on) {
+    m->releaseUploadedPixels = on;
+}
+
+long GlRenderBackend::blankUploads() const {
+    return m->blankUploads;
 }
 
 bool GlRenderBackend::ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) {

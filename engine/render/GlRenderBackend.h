@@ -20,6 +20,13 @@ public:
     bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
     std::string description() const override;
 
+    // Once on, textures marked `drawnOnly` give up their CPU copy when uploaded: the driver
+    // holds the picture. When the backend goes, the textures still alive get their pixels back
+    // (read from the GPU), so that another backend can upload them again.
+    void SetReleaseUploadedPixels(bool on);
+    // Uploads of textures whose pixels another backend still held (drawn blank).
+    long blankUploads() const;
+
     static constexpr int kShadowMapSize = 2048;
 
 private:

@@ -231,6 +231,7 @@ TexturePtr PngFile::Decode(const uint8_t* data, size_t size, const std::string& 
     tex->SetPixels(int(s.width), int(s.height), std::move(s.pixels));
     tex->HoldBudgetShare(std::move(s.share));
     tex->name = origin;
+    tex->drawnOnly = true;
     return tex;
 }
 
@@ -314,6 +315,10 @@ bool PngFile::Write(const std::string& path, int width, int height, const uint8_
 }
 
 bool PngFile::Write(const std::string& path, const Texture& t, std::string* error) {
+    if (t.pixelsReleased()) {
+        if (error) *error = path + ": the picture's pixels were released after upload";
+        return false;
+    }
     return Write(path, t.width(), t.height(), t.pixels().data(), false, error);
 }
 

@@ -164,6 +164,7 @@ TexturePtr ProceduralTexture::Generate(const TextureDescriptor& d) {
             p[2] = uint8_t(std::clamp(c.b, 0.f, 1.f) * 255 + 0.5f);
             p[3] = uint8_t(std::clamp(c.a, 0.f, 1.f) * 255 + 0.5f);
         }
+    tex->drawnOnly = true;
     return tex;
 }
 

@@ -52,7 +52,30 @@ Texture::Texture(int width, int height) {
     Resize(width, height);
 }
 
+std::vector<uint8_t>& Texture::EditPixels() {
+    if (m_released) {
+        m_pixels.assign(size_t(m_width) * size_t(m_height) * 4, 0);
+        m_released = false;
+    }
+    ++m_version;
+    return m_pixels;
+}
+
+void Texture::ReleasePixels() {
+    // The budget share stays: the picture still exists, in the renderer's memory.
+    std::vector<uint8_t>().swap(m_pixels);
+    m_released = true;
+}
+
+void Texture::RestorePixels(std::vector<uint8_t> rgba) {
+    if (!m_released) return;
+    m_pixels = std::move(rgba);
+    m_pixels.resize(size_t(m_width) * size_t(m_height) * 4, 0);
+    m_released = false;
+}
+
 void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
+    m_released = false;
     m_share.Release();
     m_width = std::max(0, width);
     m_height = std::max(0, height);
@@ -62,6 +85,7 @@ void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
 }
 
 void Texture::Resize(int width, int height) {
+    m_released = false;
     m_share.Release();
     m_width = std::max(0, width);
     m_height = std::max(0, height);
@@ -71,13 +95,12 @@ void Texture::Resize(int width, int height) {
 
 void Texture::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
-    uint8_t* p = &m_pixels[(size_t(y) * size_t(m_width) + size_t(x)) * 4];
+    uint8_t* p = &EditPixels()[(size_t(y) * size_t(m_width) + size_t(x)) * 4];
     p[0] = ToByte(c.r), p[1] = ToByte(c.g), p[2] = ToByte(c.b), p[3] = ToByte(c.a);
-    ++m_version;
 }
 
 Color Texture::GetPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return {0, 0, 0, 0};
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_released) return {0, 0, 0, 0};
     const uint8_t* p = &m_pixels[(size_t(y) * size_t(m_width) + size_t(x)) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }

@@ -60,12 +60,20 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    // Row-major from the top row, 4 bytes per pixel (R, G, B, A).
+    // The picture is only drawn once made: nothing reads or edits its pixels afterwards (decoded
+    // files, generated patterns, glyph atlases). A renderer that keeps its own copy may then
+    // drop this one (ReleasePixels) once it has uploaded it.
+    bool drawnOnly = false;
+
+    // Row-major from the top row, 4 bytes per pixel (R, G, B, A). Empty once released.
     const std::vector<uint8_t>& pixels() const { return m_pixels; }
-    std::vector<uint8_t>& EditPixels() {
-        ++m_version;
-        return m_pixels;
-    }
+    // Editing a released picture starts again from transparent black.
+    std::vector<uint8_t>& EditPixels();
+    // Frees the CPU copy; the size stays. For a renderer that holds the picture itself.
+    void ReleasePixels();
+    // Gives a released picture its pixels back (read back from the renderer), unchanged.
+    void RestorePixels(std::vector<uint8_t> rgba);
+    bool pixelsReleased() const { return m_released; }
     void Resize(int width, int height);
     // Takes `rgba` (width * height * 4 bytes) as the picture, without a copy.
     void SetPixels(int width, int height, std::vector<uint8_t> rgba);
@@ -83,6 +91,7 @@ private:
     int m_width = 0, m_height = 0;
     std::vector<uint8_t> m_pixels;
     uint64_t m_version = 1;
+    bool m_released = false;
     TextureBudget::Share m_share;
 };
 

@@ -186,6 +186,8 @@ const GlyphAtlas& Font::AtlasFor(float pixelSize) {
     a.texture->wrap = TextureWrap::Clamp;
     auto& px = a.texture->EditPixels();
     for (size_t i = 0; i < size_t(dim) * size_t(rows); ++i) px[i * 4 + 3] = coverage[i];
+    // Baked once: the glyphs never change, so the window's renderer may keep the only copy.
+    a.texture->drawnOnly = true;
     return a;
 }
 

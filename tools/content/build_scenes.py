@@ -10,6 +10,7 @@ similar UI objects consistent. Edit it and run it again rather than editing its 
 import json
 import os
 import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -158,6 +159,17 @@ def merge_terms():
         print("updated", os.path.relpath(path, ROOT))
 
 
+def bake_navigation():
+    """Bakes the scenes' navigation meshes into content/nav/ (tools/navbake) once the scenes are
+    written; the game loads them instead of baking when a level opens."""
+    tool = os.path.join(ROOT, "build", "release", "tools", "navbake", "navbake")
+    if not os.path.exists(tool):
+        print("build_scenes: %s is not built: the scenes' navigation meshes are not baked ahead "
+              "(the game bakes them when a level opens); build it and run it" % tool)
+        return
+    subprocess.run([tool, "--content", CONTENT], check=True)
+
+
 if __name__ == "__main__":
     menu, gameplay, selection, loading = (main_menu_scene(), main_scene(),
                                           level_selection_scene(), loading_scene())
@@ -196,3 +208,4 @@ if __name__ == "__main__":
     build_sound.write_footstep_events(CONTENT)
     write_enemy_animations()
     merge_terms()
+    bake_navigation()
