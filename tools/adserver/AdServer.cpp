@@ -10,6 +10,7 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -137,7 +138,19 @@ int main(int argc, char** argv) {
     }
     const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     base = "http://" + shownHost + ":" + std::to_string(port) + "/";
-    std::thread listener([&server] { server.listen_after_bind(); });
+    std::atomic<bool> listenEnded{false};
+    std::thread listener([&server, &listenEnded] {
+        server.listen_after_bind();
+        listenEnded = true;
+    });
+    // A stop before the accept loop runs would be lost (the loop would then never end): the
+    // address is announced, and a stop signal awaited, only once the server is running.
+    while (!server.is_running() && !listenEnded) std::this_thread::yield();
+    if (!server.is_running()) {
+        listener.join();
+        std::cerr << "triform_adserver: the server did not start\n";
+        return 1;
+    }
     std::cout << "adserver: serving " << root << " on " << base << std::endl;
 
     int signal = 0;
