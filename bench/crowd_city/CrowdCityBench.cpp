@@ -34,6 +34,14 @@ namespace {
 
 constexpr int kWorldLayer = 8, kAgentLayer = 9, kTriggerLayer = 10;
 constexpr float kDt = 1.0f / 60.0f;
+// Below these counts a pass stays on the main thread: it is a few hundred microseconds of work at
+// most, and one worker held up by the machine costs more than the others save.
+constexpr int kMinParallelAgents = 256, kMinParallelProjectiles = 128;
+
+// The grain that keeps a pass of `count` items below `least` in one chunk (on the caller).
+int Grain(int count, int least, int grain) {
+    return count < least ? std::max(count, 1) : grain;
+}
 
 double NowMs() {
     using namespace std::chrono;
@@ -187,7 +195,7 @@ struct Bench {
     // and the ray from the planned position is the ray the serial run casts after its move.
     void ParallelAgents() {
         const int n = int(agents.size()), due = int(frame % 30);
-        pool->ParallelFor(n, 32, [&](int begin, int end, int thread) {
+        pool->ParallelFor(n, Grain(n, kMinParallelAgents, 32), [&](int begin, int end, int thread) {
             ThreadScratch& ts = threadScratch[size_t(thread)];
             for (int i = begin; i < end; ++i) {
                 Agent& a = agents[size_t(i)];
@@ -225,10 +233,12 @@ struct Bench {
     }
 
     void ParallelProjectiles() {
-        pool->ParallelFor(int(projectiles.size()), 16, [&](int begin, int end, int) {
-            for (int i = begin; i < end; ++i)
-                projectiles[size_t(i)].hit = SweepProjectile(projectiles[size_t(i)]);
-        });
+        const int count = int(projectiles.size());
+        pool->ParallelFor(
+            count, Grain(count, kMinParallelProjectiles, 16), [&](int begin, int end, int) {
+                for (int i = begin; i < end; ++i)
+                    projectiles[size_t(i)].hit = SweepProjectile(projectiles[size_t(i)]);
+            });
         for (Projectile& p : projectiles) ApplyProjectile(p, p.hit);
     }
 
