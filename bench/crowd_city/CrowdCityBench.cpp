@@ -1,6 +1,11 @@
 // crowd-city: the fixed city-crowd workload (agents re-pathing towards a moving player, ground
 // rays, projectile sweeps, trigger volumes), run headless through the real frame loop and the
 // real physics step. Prints one `RESULT {json}` line. `--check` prints the spawn check values.
+//
+// With more than one thread (`--threads`, all usable processors by default) the manager runs the
+// per-agent and per-projectile queries of each phase (path requests, movement sweeps, ground
+// rays, projectile sweeps) on a thread pool and then applies their results on the main thread in
+// agent and projectile order, so everything it counts is what the single-thread run counts.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,8 +19,10 @@
 #include "bench/crowd_city/CityRandom.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ThreadPool.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshData.h"
+#include "engine/nav/NavMeshQuery.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -27,6 +34,14 @@ namespace {
 
 constexpr int kWorldLayer = 8, kAgentLayer = 9, kTriggerLayer = 10;
 constexpr float kDt = 1.0f / 60.0f;
+// Below these counts a pass stays on the main thread: it is a few hundred microseconds of work at
+// most, and one worker held up by the machine costs more than the others save.
+constexpr int kMinParallelAgents = 256, kMinParallelProjectiles = 128;
+
+// The grain that keeps a pass of `count` items below `least` in one chunk (on the caller).
+int Grain(int count, int least, int grain) {
+    return count < least ? std::max(count, 1) : grain;
+}
 
 double NowMs() {
     using namespace std::chrono;
@@ -39,6 +54,7 @@ struct Options {
     bool objects = false;
     int frames = 600;
     int warmup = 60;
+    int threads = 0;  // 0: every processor the process may use
     bool check = false;
 };
 
@@ -52,6 +68,12 @@ struct Agent {
     CharacterController* cc = nullptr;
     std::vector<Vector3> path;
     size_t next = 0;
+    // Results of the parallel phases, applied in agent order.
+    bool moving = false;
+    Vector3 target{0};
+    CharacterMove move;
+    bool planned = false;
+    bool grounded = false;
 };
 
 struct Projectile {
@@ -59,6 +81,14 @@ struct Projectile {
     Vector3 pos{0}, dir{1, 0, 0};
     float age = 0;
     int shooter = 0;
+    bool hit = false;  // the sweep of this frame hit something (parallel phases)
+};
+
+// What one pool thread queries with.
+struct alignas(64) ThreadScratch {
+    explicit ThreadScratch(std::shared_ptr<const NavMeshData> mesh) : query(std::move(mesh)) {}
+    NavMeshQuery query;
+    NavMeshPath path;
 };
 
 // Everything the workload shares between the manager (or the per-object behaviours).
@@ -74,8 +104,11 @@ struct Bench {
     bool measuring = false;
     Counters counters;
     std::vector<double> stamps;
-    double scriptMs = 0, pathMs = 0, moveMs = 0, rayMs = 0, projMs = 0;
+    double scriptMs = 0, pathMs = 0, moveMs = 0, rayMs = 0, projMs = 0, agentsMs = 0;
     NavMeshPath scratch;
+    std::unique_ptr<ThreadPool> pool;  // null: the single-thread run
+    std::vector<ThreadScratch> threadScratch;
+    bool planFailed = false;
 
     bool Measured() const { return frame >= opt.warmup && frame < opt.warmup + opt.frames; }
     // Trigger messages come from the physics step, which runs after the frame counter has
@@ -95,17 +128,21 @@ struct Bench {
         nav->CalculatePath(Vector3(p.x, 0, p.z), player, navareas::kAllAreas, scratch);
         a.path.assign(scratch.corners.begin(), scratch.corners.end());
         a.next = 0;
+        CountPath(a);
+    }
+
+    void CountPath(const Agent& a) {
         if (Measured()) {
             ++counters.path_requests;
-            counters.path_points += long(scratch.corners.size());
-            if (scratch.corners.empty()) ++counters.empty_paths;
+            counters.path_points += long(a.path.size());
+            if (a.path.empty()) ++counters.empty_paths;
         }
     }
 
-    void FollowAndMove(int i) {
-        Agent& a = agents[size_t(i)];
-        Transform* t = a.go->transform();
-        const Vector3 cur = t->position();
+    // Follows the path by one frame's step budget: the target point; false when it is where the
+    // agent stands.
+    bool Follow(Agent& a, Vector3& targetOut) {
+        const Vector3 cur = a.go->transform()->position();
         Vector3 target = cur;
         float budget = 6.0f / 60.0f;
         while (budget > 0 && a.next < a.path.size()) {
@@ -123,22 +160,86 @@ struct Bench {
                 budget = 0;
             }
         }
-        Vector3 disp(target.x - cur.x, 0, target.z - cur.z);
-        if (glm::length(disp) <= 1e-6f) return;
+        targetOut = Vector3(target.x, cur.y, target.z);
+        return glm::length(Vector3(target.x - cur.x, 0, target.z - cur.z)) > 1e-6f;
+    }
+
+    void FollowAndMove(int i) {
+        Agent& a = agents[size_t(i)];
+        Vector3 target;
+        if (!Follow(a, target)) return;
+        Transform* t = a.go->transform();
         if (opt.teleport)
-            t->SetPosition(Vector3(target.x, cur.y, target.z));
+            t->SetPosition(target);
         else
-            a.cc->Move(disp);
+            a.cc->Move(target - t->position());
         if (Measured()) ++counters.moves;
     }
 
-    void GroundRay(int i) {
-        const Vector3 p = agents[size_t(i)].go->transform()->position();
+    bool CastGroundRay(const Vector3& p) const {
         RaycastHit hit;
-        if (physics->Raycast(Vector3(p.x, 1.1f, p.z), Vector3(0, -1, 0), hit, 3.0f,
-                             1 << kWorldLayer, QueryTriggerInteraction::Ignore) &&
-            Measured())
+        return physics->Raycast(Vector3(p.x, 1.1f, p.z), Vector3(0, -1, 0), hit, 3.0f,
+                                1 << kWorldLayer, QueryTriggerInteraction::Ignore);
+    }
+
+    void GroundRay(int i) {
+        if (CastGroundRay(agents[size_t(i)].go->transform()->position()) && Measured())
             ++counters.ground_hits;
+    }
+
+    // --- the phases on the pool: queries in parallel, results applied in order
+
+    // Steps 2-4 for every agent in one pass: its path request when due, following, the movement
+    // sweep and the ground ray from where the sweep ends. Agents do not collide with each other,
+    // and the ground ray sees the static world only, so no agent's results depend on another's
+    // and the ray from the planned position is the ray the serial run casts after its move.
+    void ParallelAgents() {
+        const int n = int(agents.size()), due = int(frame % 30);
+        pool->ParallelFor(n, Grain(n, kMinParallelAgents, 32), [&](int begin, int end, int thread) {
+            ThreadScratch& ts = threadScratch[size_t(thread)];
+            for (int i = begin; i < end; ++i) {
+                Agent& a = agents[size_t(i)];
+                const Vector3 p = a.go->transform()->position();
+                if (i % 30 == due) {
+                    ts.query.CalculatePath(Vector3(p.x, 0, p.z), player, navareas::kAllAreas,
+                                           ts.path);
+                    a.path.assign(ts.path.corners.begin(), ts.path.corners.end());
+                    a.next = 0;
+                }
+                a.moving = Follow(a, a.target);
+                Vector3 end = p;
+                if (a.moving && opt.teleport) {
+                    end = a.target;
+                } else if (a.moving) {
+                    a.planned = physics->PlanCharacterMove(*a.cc, a.target - p, a.move);
+                    end = a.move.position;
+                }
+                a.grounded = CastGroundRay(end);
+            }
+        });
+        for (int i = due; i < n; i += 30) CountPath(agents[size_t(i)]);
+        for (Agent& a : agents) {
+            if (!a.moving) continue;
+            if (opt.teleport)
+                a.go->transform()->SetPosition(a.target);
+            else if (a.planned)
+                physics->ApplyCharacterMove(*a.cc, a.move);
+            else
+                planFailed = true;  // the world was not ready for the queries: a bug here
+            if (Measured()) ++counters.moves;
+        }
+        if (Measured())
+            for (const Agent& a : agents) counters.ground_hits += a.grounded;
+    }
+
+    void ParallelProjectiles() {
+        const int count = int(projectiles.size());
+        pool->ParallelFor(
+            count, Grain(count, kMinParallelProjectiles, 16), [&](int begin, int end, int) {
+                for (int i = begin; i < end; ++i)
+                    projectiles[size_t(i)].hit = SweepProjectile(projectiles[size_t(i)]);
+            });
+        for (Projectile& p : projectiles) ApplyProjectile(p, p.hit);
     }
 
     void Spawn(Projectile& pr) {
@@ -154,12 +255,18 @@ struct Bench {
         pr.go->transform()->SetPosition(pr.pos);
     }
 
-    void StepProjectile(Projectile& pr) {
+    bool SweepProjectile(const Projectile& pr) const {
         RaycastHit hit;
         const Collider* shooter = agents[size_t(pr.shooter)].cc;
-        if (physics->SphereCast(pr.pos, 0.3f, pr.dir, hit, 40.0f / 60.0f,
-                                (1 << kWorldLayer) | (1 << kAgentLayer),
-                                QueryTriggerInteraction::Ignore, shooter)) {
+        return physics->SphereCast(pr.pos, 0.3f, pr.dir, hit, 40.0f / 60.0f,
+                                   (1 << kWorldLayer) | (1 << kAgentLayer),
+                                   QueryTriggerInteraction::Ignore, shooter);
+    }
+
+    void StepProjectile(Projectile& pr) { ApplyProjectile(pr, SweepProjectile(pr)); }
+
+    void ApplyProjectile(Projectile& pr, bool hit) {
+        if (hit) {
             if (Measured()) ++counters.proj_hits;
             Spawn(pr);
             return;
@@ -201,17 +308,28 @@ public:
         b.Stamp();
         const double t0 = NowMs();
         b.UpdatePlayer();
-        const int n = int(b.agents.size());
-        for (int i = int(b.frame % 30); i < n; i += 30) b.Repath(i);
-        const double t1 = NowMs();
-        for (int i = 0; i < n; ++i) b.FollowAndMove(i);
-        const double t2 = NowMs();
-        for (int i = 0; i < n; ++i) b.GroundRay(i);
-        const double t3 = NowMs();
-        for (Projectile& p : b.projectiles) b.StepProjectile(p);
-        const double t4 = NowMs();
+        double t1, t2, t3, t4;
+        if (b.pool) {
+            // Steps 2-4 are one pass here: their time is reported as one phase.
+            b.physics->PrepareQueries();
+            b.ParallelAgents();
+            t1 = t2 = t3 = NowMs();
+            b.ParallelProjectiles();
+            t4 = NowMs();
+        } else {
+            const int n = int(b.agents.size());
+            for (int i = int(b.frame % 30); i < n; i += 30) b.Repath(i);
+            t1 = NowMs();
+            for (int i = 0; i < n; ++i) b.FollowAndMove(i);
+            t2 = NowMs();
+            for (int i = 0; i < n; ++i) b.GroundRay(i);
+            t3 = NowMs();
+            for (Projectile& p : b.projectiles) b.StepProjectile(p);
+            t4 = NowMs();
+        }
         if (b.Measured()) {
             b.scriptMs += t4 - t0;
+            b.agentsMs += t3 - t0;
             b.pathMs += t1 - t0;
             b.moveMs += t2 - t1;
             b.rayMs += t3 - t2;
@@ -261,6 +379,7 @@ public:
             b.pathMs += t1 - t0;
             b.moveMs += t2 - t1;
             b.rayMs += t3 - t2;
+            b.agentsMs += t3 - t0;
         }
     }
 };
@@ -362,10 +481,17 @@ bool ParseArgs(int argc, char** argv, Options& o) {
                 o.objects = true;
             else if (std::strcmp(v5, "manager") != 0)
                 return false;
-        } else if (a == "--check")
+        } else if (const char* v6 = val("--threads=")) {
+            o.threads = std::atoi(v6);
+            if (o.threads < 1) return false;
+        } else if (a == "--threads" && i + 1 < argc) {
+            o.threads = std::atoi(argv[++i]);
+            if (o.threads < 1) return false;
+        } else if (a == "--check") {
             o.check = true;
-        else
+        } else {
             return false;
+        }
     }
     return o.n >= 0 && o.frames > 0 && o.warmup >= 0;
 }
@@ -377,7 +503,10 @@ int main(int argc, char** argv) {
     if (!ParseArgs(argc, argv, opt)) {
         std::fprintf(stderr,
                      "usage: crowd_city_bench [--n=N] [--mode=kinematic|teleport] [--frames=F] "
-                     "[--warmup=W] [--style=manager|objects] [--check]\n");
+                     "[--warmup=W] [--style=manager|objects] [--threads=T] [--check]\n"
+                     "  --threads: threads of the manager's queries (default: every processor "
+                     "this process may use; 1 = all on the main thread; the objects style always "
+                     "runs on one)\n");
         return 2;
     }
     if (opt.check) return Check();
@@ -389,6 +518,14 @@ int main(int argc, char** argv) {
     bench.nav = LoadNavmesh(CROWD_CITY_NAVMESH);
     if (!bench.nav) return 1;
     bench.nav->SetQueryExtents(Vector3(12, 4, 12));
+    // The objects style has the frame loop call every behaviour in turn: one thread.
+    const int threads =
+        opt.objects ? 1 : (opt.threads > 0 ? opt.threads : ThreadPool::AvailableProcessors());
+    if (threads > 1) {
+        bench.pool = std::make_unique<ThreadPool>(threads);
+        bench.threadScratch.reserve(size_t(threads));
+        for (int t = 0; t < threads; ++t) bench.threadScratch.emplace_back(bench.nav);
+    }
 
     World world;
     world.SetFixedDeltaTime(kDt);
@@ -451,6 +588,10 @@ int main(int argc, char** argv) {
     // The behaviours start on the first frame; frame f = 0 is the first simulated one.
     const int total = opt.warmup + opt.frames + 1;
     while (bench.frame < total) world.Step(kDt);
+    if (bench.planFailed) {
+        std::fprintf(stderr, "crowd_city_bench: a movement sweep was refused (world not ready)\n");
+        return 1;
+    }
 
     std::vector<double> ft;
     for (size_t i = 1; i < bench.stamps.size(); ++i)
@@ -466,11 +607,21 @@ int main(int argc, char** argv) {
     const size_t p99i = m ? size_t(std::ceil(0.99 * double(m))) - 1 : 0;
     const double frames = double(opt.frames);
     const Counters& c = bench.counters;
+    // On the pool, steps 2-4 run as one pass: only their sum ("agents") is measured.
+    nlohmann::json phases = {{"agents", bench.agentsMs / frames}, {"proj", bench.projMs / frames}};
+    if (!bench.pool) {
+        phases["path"] = bench.pathMs / frames;
+        phases["move"] = bench.moveMs / frames;
+        phases["ray"] = bench.rayMs / frames;
+    } else {
+        phases["path"] = phases["move"] = phases["ray"] = nullptr;
+    }
     nlohmann::json r = {
         {"engine", "triform"},
         {"style", opt.objects ? "objects" : "manager"},
         {"mode", opt.teleport ? "teleport" : "kinematic"},
         {"n", opt.n},
+        {"threads", threads},
         {"frames", opt.frames},
         {"warmup", opt.warmup},
         {"navmesh", "navmesh.json triangles loaded as Detour polygons"},
@@ -481,11 +632,7 @@ int main(int argc, char** argv) {
           {"min", m ? sorted.front() : 0},
           {"max", m ? sorted.back() : 0}}},
         {"script_ms", bench.scriptMs / frames},
-        {"phase_mean_ms",
-         {{"path", bench.pathMs / frames},
-          {"move", bench.moveMs / frames},
-          {"ray", bench.rayMs / frames},
-          {"proj", bench.projMs / frames}}},
+        {"phase_mean_ms", phases},
         {"counters_measured",
          {{"path_requests", c.path_requests},
           {"path_points", c.path_points},

@@ -32,9 +32,27 @@ NavMeshData::NavMeshData() : m(std::make_unique<Impl>()) {}
 NavMeshData::~NavMeshData() = default;
 
 NavMeshData::Impl::~Impl() {
-    if (query) dtFreeNavMeshQuery(query);
+    // The query reads the mesh: it goes first.
+    if (main.query) {
+        dtFreeNavMeshQuery(main.query);
+        main.query = nullptr;
+    }
     if (mesh) dtFreeNavMesh(mesh);
 }
+
+namespace nav {
+
+QueryState::~QueryState() {
+    if (query) dtFreeNavMeshQuery(query);
+}
+
+bool QueryState::Init(const dtNavMesh* m) {
+    mesh = m;
+    if (!query) query = dtAllocNavMeshQuery();
+    return query && dtStatusSucceed(query->init(m, 4096));
+}
+
+}  // namespace nav
 
 int NavMeshData::polygonCount() const {
     const dtNavMesh* nm = m->mesh;
@@ -58,8 +76,7 @@ std::shared_ptr<NavMeshData> NavMeshData::FromTileData(unsigned char* data, int 
         SetError(error, "navigation mesh data is not a valid Detour tile");
         return nullptr;
     }
-    im.query = dtAllocNavMeshQuery();
-    if (!im.query || dtStatusFailed(im.query->init(im.mesh, 4096))) {
+    if (!im.main.Init(im.mesh)) {
         SetError(error, "cannot create a navigation mesh query");
         return nullptr;
     }
@@ -242,21 +259,23 @@ dtQueryFilter MakeFilter(int areaMask) {
 
 }  // namespace
 
-bool NavMeshData::SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDistance,
-                                 int areaMask) const {
+namespace nav {
+
+bool SamplePosition(QueryState& q, const Vector3& point, NavMeshHit& hit, float maxDistance,
+                    int areaMask) {
     hit = NavMeshHit{};
     if (!(maxDistance > 0) || glm::any(glm::isnan(point))) return false;
     dtQueryFilter filter = MakeFilter(areaMask);
     const float ext[3] = {maxDistance, maxDistance, maxDistance};
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(m->query->findNearestPoly(&point.x, ext, &filter, &ref, nearest)) || !ref)
+    if (dtStatusFailed(q.query->findNearestPoly(&point.x, ext, &filter, &ref, nearest)) || !ref)
         return false;
     Vector3 p(nearest[0], nearest[1], nearest[2]);
     float d = glm::distance(p, point);
     if (d > maxDistance) return false;
     unsigned char area = 0;
-    m->mesh->getPolyArea(ref, &area);
+    q.mesh->getPolyArea(ref, &area);
     hit.position = p;
     hit.distance = d;
     hit.hit = true;
@@ -264,39 +283,48 @@ bool NavMeshData::SamplePosition(const Vector3& point, NavMeshHit& hit, float ma
     return true;
 }
 
-bool NavMeshData::CalculatePath(const Vector3& from, const Vector3& to, int areaMask,
-                                NavMeshPath& path) const {
+bool CalculatePath(QueryState& q, const Vector3& extents, const Vector3& from, const Vector3& to,
+                   int areaMask, NavMeshPath& path) {
     path.Clear();
-    Impl& im = *m;
     dtQueryFilter filter = MakeFilter(areaMask);
     dtPolyRef startRef = 0, endRef = 0;
     float start[3], end[3];
-    if (dtStatusFailed(
-            im.query->findNearestPoly(&from.x, &m_extents.x, &filter, &startRef, start)) ||
+    if (dtStatusFailed(q.query->findNearestPoly(&from.x, &extents.x, &filter, &startRef, start)) ||
         !startRef)
         return false;
-    if (dtStatusFailed(im.query->findNearestPoly(&to.x, &m_extents.x, &filter, &endRef, end)) ||
+    if (dtStatusFailed(q.query->findNearestPoly(&to.x, &extents.x, &filter, &endRef, end)) ||
         !endRef)
         return false;
     int npolys = 0;
-    dtStatus st = im.query->findPath(startRef, endRef, start, end, &filter, im.polys.data(),
-                                     &npolys, int(im.polys.size()));
+    dtStatus st = q.query->findPath(startRef, endRef, start, end, &filter, q.polys.data(), &npolys,
+                                    int(q.polys.size()));
     if (dtStatusFailed(st) || npolys == 0) return false;
-    bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || im.polys[size_t(npolys - 1)] != endRef;
+    bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || q.polys[size_t(npolys - 1)] != endRef;
     float target[3] = {end[0], end[1], end[2]};
-    if (partial) im.query->closestPointOnPoly(im.polys[size_t(npolys - 1)], end, target, nullptr);
+    if (partial) q.query->closestPointOnPoly(q.polys[size_t(npolys - 1)], end, target, nullptr);
     int ncorners = 0;
-    st = im.query->findStraightPath(start, target, im.polys.data(), npolys, im.straight.data(),
-                                    im.straightFlags.data(), im.straightRefs.data(), &ncorners,
-                                    int(im.straightFlags.size()), 0);
+    st = q.query->findStraightPath(start, target, q.polys.data(), npolys, q.straight.data(),
+                                   q.straightFlags.data(), q.straightRefs.data(), &ncorners,
+                                   int(q.straightFlags.size()), 0);
     if (dtStatusFailed(st) || ncorners == 0) return false;
     path.corners.resize(size_t(ncorners));
     for (int i = 0; i < ncorners; ++i)
-        path.corners[size_t(i)] =
-            Vector3(im.straight[size_t(i) * 3], im.straight[size_t(i) * 3 + 1],
-                    im.straight[size_t(i) * 3 + 2]);
+        path.corners[size_t(i)] = Vector3(q.straight[size_t(i) * 3], q.straight[size_t(i) * 3 + 1],
+                                          q.straight[size_t(i) * 3 + 2]);
     path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
     return true;
+}
+
+}  // namespace nav
+
+bool NavMeshData::SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDistance,
+                                 int areaMask) const {
+    return nav::SamplePosition(m->main, point, hit, maxDistance, areaMask);
+}
+
+bool NavMeshData::CalculatePath(const Vector3& from, const Vector3& to, int areaMask,
+                                NavMeshPath& path) const {
+    return nav::CalculatePath(m->main, m_extents, from, to, areaMask, path);
 }
 
 }  // namespace tf

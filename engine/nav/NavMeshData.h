@@ -1,6 +1,7 @@
 // A baked navigation mesh and the queries on it (nearest point, paths). Made by the bake (from
 // plain triangle data, so it can run on a loading worker), from ready navigation polygons, or
-// loaded from a baked file. Queries are for one thread at a time (the main thread).
+// loaded from a baked file. Its queries are for one thread at a time (the main thread); other
+// threads query through a NavMeshQuery each.
 #pragma once
 
 #include <memory>

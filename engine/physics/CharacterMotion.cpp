@@ -105,7 +105,7 @@ uint32_t PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector3& del
         return 0;
     }
     // Colliders made since the last step must be there to be hit.
-    if (!m->dirtyProxies.empty() || !m->dirtyBodies.empty()) m->FlushDirty();
+    m->FlushDirty();
     Proxy& p = *m->proxies[size_t(cc.physicsSlot())];
     if (p.dirty) m->BuildProxy(p);
     if (!p.object) return 0;
@@ -114,6 +114,28 @@ uint32_t PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector3& del
                      cc.gameObject()->name, "'");
         return 0;
     }
+    CharacterMove move;
+    if (!PlanCharacterMove(cc, delta, move)) return 0;
+    ApplyCharacterMove(cc, move);
+    return move.flags;
+}
+
+void PhysicsWorld::ApplyCharacterMove(CharacterController& cc, const CharacterMove& move) {
+    if (cc.physicsSlot() < 0 || cc.m_physics != this) return;
+    Proxy& p = *m->proxies[size_t(cc.physicsSlot())];
+    cc.m_flags = move.flags;
+    const float dt = World::Current().deltaTime();
+    cc.m_velocity = dt > 0 ? move.displacement / dt : Vector3(0);
+    cc.transform()->SetPosition(move.position);
+    if (p.object && p.inWorld) m->PlaceProxy(p);
+}
+
+bool PhysicsWorld::PlanCharacterMove(const CharacterController& cc, const Vector3& delta,
+                                     CharacterMove& out) const {
+    out = CharacterMove{};
+    if (cc.physicsSlot() < 0 || cc.m_physics != this || m->HasDirty()) return false;
+    const Proxy& p = *m->proxies[size_t(cc.physicsSlot())];
+    if (p.dirty || !p.object || glm::any(glm::isnan(delta))) return false;
 
     const auto* shape = static_cast<const btCapsuleShape*>(p.shape.get());
     MotionContext ctx;
@@ -127,7 +149,6 @@ uint32_t PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector3& del
     ctx.skin = std::max(cc.skinWidth, 1e-4f);
     ctx.cosSlope = std::cos(math::kDeg2Rad * std::clamp(cc.slopeLimit, 0.0f, 90.0f));
     ctx.stepOffset = std::max(0.0f, cc.stepOffset);
-
     const Vector3 start = cc.transform()->position() + cc.center();
     Vector3 pos = start;
     uint32_t flags = 0;
@@ -181,12 +202,10 @@ uint32_t PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector3& del
         }
     }
 
-    cc.m_flags = flags;
-    const float dt = World::Current().deltaTime();
-    cc.m_velocity = dt > 0 ? (pos - start) / dt : Vector3(0);
-    cc.transform()->SetPosition(pos - cc.center());
-    m->PlaceProxy(p);
-    return flags;
+    out.position = pos - cc.center();
+    out.displacement = pos - start;
+    out.flags = flags;
+    return true;
 }
 
 }  // namespace tf

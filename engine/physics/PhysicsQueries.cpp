@@ -50,6 +50,46 @@ struct LeafToCallback final : btDbvt::ICollide {
     }
 };
 
+// Passes a compound child's hits on with the child's index, as Bullet's compound sweep does.
+struct ChildHits final : btCollisionWorld::ConvexResultCallback {
+    btCollisionWorld::ConvexResultCallback& parent;
+    int index;
+    ChildHits(btCollisionWorld::ConvexResultCallback& p, int i) : parent(p), index(i) {
+        m_closestHitFraction = p.m_closestHitFraction;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return parent.needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = index;
+        if (!r.m_localShapeInfo) r.m_localShapeInfo = &info;
+        const btScalar f = parent.addSingleResult(r, normalInWorld);
+        m_closestHitFraction = parent.m_closestHitFraction;
+        return f;
+    }
+};
+
+// One object's part of a convex sweep. Compounds are opened here rather than in Bullet, whose
+// compound sweep records itself in a profiler that is not safe on several threads at once.
+void SweepOne(const btConvexShape* shape, const btTransform& from, const btTransform& to,
+              const btCollisionObject* obj, const btCollisionShape* target,
+              const btTransform& targetTransform, int childIndex,
+              btCollisionWorld::ConvexResultCallback& result) {
+    if (target->isCompound()) {
+        const auto* compound = static_cast<const btCompoundShape*>(target);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            ChildHits child(result, i);
+            SweepOne(shape, from, to, obj, compound->getChildShape(i),
+                     targetTransform * compound->getChildTransform(i), i, child);
+        }
+        return;
+    }
+    btCollisionObjectWrapper wrap(nullptr, target, obj, targetTransform, -1, childIndex);
+    btCollisionWorld::objectQuerySingleInternal(shape, from, to, &wrap, result, 0);
+}
+
 // The convex sweep's per-object step, as Bullet's own sweep does it.
 struct SweepObjects final : btBroadphaseRayCallback {
     const btConvexShape* shape;
@@ -70,8 +110,8 @@ struct SweepObjects final : btBroadphaseRayCallback {
         if (result.m_closestHitFraction == btScalar(0)) return false;
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (result.needsCollision(obj->getBroadphaseHandle()))
-            btCollisionWorld::objectQuerySingle(shape, from, to, obj, obj->getCollisionShape(),
-                                                obj->getWorldTransform(), result, 0);
+            SweepOne(shape, from, to, obj, obj->getCollisionShape(), obj->getWorldTransform(), -1,
+                     result);
         return true;
     }
 };
@@ -154,10 +194,11 @@ struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
     const btCollisionObject* hitObject = nullptr;
     btVector3 normal, point;
     int child = -1;
+    mutable long shapeTests = 0;
     explicit ClosestSweep(const QueryArgs& a) : args(a) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!args.Need(proxy)) return false;
-        ++args.impl->sweepShapeTests;
+        ++shapeTests;
         return true;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
@@ -350,7 +391,7 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
                               RaycastHit& hit, float maxDistance, int layerMask,
                               QueryTriggerInteraction q, const Collider* ignore,
                               const Transform* ignoreHierarchy) {
-    ++m->sphereCasts;
+    m->sphereCasts.fetch_add(1, std::memory_order_relaxed);
     if (BadDirection(direction, maxDistance) || !(radius > 0)) return false;
     m->FlushDirty();
     Vector3 dir = glm::normalize(direction);
@@ -361,6 +402,7 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
     ClosestSweep cb(QueryArgs{m.get(), uint32_t(layerMask), UseTriggers(q), m->ObjectOf(ignore),
                               ignoreHierarchy});
     m->ConvexSweep(&sphere, from, to, cb, uint32_t(layerMask));
+    m->sweepShapeTests.fetch_add(cb.shapeTests, std::memory_order_relaxed);
     if (!cb.hitObject) return false;
     Proxy* p = m->Resolve(cb.hitObject, cb.child);
     if (!p || !p->collider) return false;

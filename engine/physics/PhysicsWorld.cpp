@@ -562,6 +562,8 @@ void PhysicsWorld::Impl::BuildBody(Body& b) {
 }
 
 void PhysicsWorld::Impl::FlushDirty() {
+    // Only reads when nothing is pending, so prepared queries on several threads may call it.
+    if (!HasDirty()) return;
     // Proxies first (they join bodies), then bodies (they compound their parts).
     for (size_t i = 0; i < dirtyProxies.size(); ++i) {
         Proxy* p = dirtyProxies[i];
@@ -613,6 +615,10 @@ void PhysicsWorld::Impl::SyncMoved(bool stepFollows) {
             rb.m_velocityDirty = false;
         }
     }
+}
+
+void PhysicsWorld::PrepareQueries() {
+    m->FlushDirty();
 }
 
 void PhysicsWorld::SyncTransforms() {

@@ -19,6 +19,13 @@ class Rigidbody;
 class CharacterController;
 class Transform;
 
+// Where a character controller's Move would take it, worked out without moving it.
+struct CharacterMove {
+    Vector3 position{0};      // the controller's transform position after the move
+    Vector3 displacement{0};  // how far it moved
+    uint32_t flags = 0;       // CollisionFlags bits
+};
+
 struct PhysicsStats {
     int colliders = 0;     // registered
     int bodies = 0;        // dynamic rigid bodies
@@ -59,6 +66,10 @@ public:
     bool GetIgnoreCollision(const Collider& a, const Collider& b) const;
 
     // --- queries (see the `Physics` facade for the documented forms)
+    // Raycast, SphereCast and PlanCharacterMove only read the world once it is up to date: after
+    // PrepareQueries, several threads may run them at once as long as nothing changes the world
+    // meanwhile (no component or transform changes, no moves, no step).
+    void PrepareQueries();
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                  float maxDistance, int layerMask, QueryTriggerInteraction q,
                  const Collider* ignore = nullptr);
@@ -82,6 +93,12 @@ public:
     void DetachBody(Rigidbody& rb);
     void MarkDirty(Rigidbody& rb);
     uint32_t MoveCharacter(CharacterController& cc, const Vector3& delta);
+    // MoveCharacter in two halves: the sweeps, read-only (false when the controller is not in
+    // the world, the world is not prepared or the delta is not a number), and the move itself.
+    // Plans made together see the others' controllers where they were before any is applied.
+    bool PlanCharacterMove(const CharacterController& cc, const Vector3& delta,
+                           CharacterMove& out) const;
+    void ApplyCharacterMove(CharacterController& cc, const CharacterMove& move);
 
     struct Impl;
 

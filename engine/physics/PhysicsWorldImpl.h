@@ -6,6 +6,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -157,14 +158,18 @@ struct PhysicsWorld::Impl {
     std::vector<Behaviour*> receivers;  // scratch
     bool dispatching = false;
     long steps = 0;
-    long sphereCasts = 0;
-    mutable long sweepShapeTests = 0;
+    // Counted by queries that may run on several threads at once.
+    // Their own cache line: the data the queries read stays shared among the threads.
+    alignas(64) std::atomic<long> sphereCasts{0};
+    std::atomic<long> sweepShapeTests{0};
+    alignas(64) char afterCounters = 0;
 
     // Query helpers
     btSphereShape querySphere{1.0f};
     btCollisionObject queryObject;
 
     // --- sync
+    bool HasDirty() const { return !dirtyProxies.empty() || !dirtyBodies.empty(); }
     void FlushDirty();
     void BuildProxy(phys::Proxy& p);
     void RemoveProxyObject(phys::Proxy& p);
