@@ -227,10 +227,29 @@ bool DataFolder::FileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-bool DataFolder::KeepAside(const std::string& path, std::string* aside, std::string* error) {
+namespace {
+
+// `path`.corrupt-YYYYMMDD-HHMMSS, with -2, -3... when taken.
+std::string AsideName(const std::string& path) {
     const std::string base = path + ".corrupt-" + Timestamp();
     std::string target = base;
-    for (int n = 2; FileExists(target); ++n) target = base + "-" + std::to_string(n);
+    for (int n = 2; DataFolder::FileExists(target); ++n) target = base + "-" + std::to_string(n);
+    return target;
+}
+
+}  // namespace
+
+bool DataFolder::CopyAside(const std::string& path, std::string* aside, std::string* error) {
+    std::string bytes;
+    if (!ReadFile(path, bytes, error, size_t(1) << 30)) return false;
+    const std::string target = AsideName(path);
+    if (!AtomicWriteFile(target, bytes, error)) return false;
+    if (aside) *aside = target;
+    return true;
+}
+
+bool DataFolder::KeepAside(const std::string& path, std::string* aside, std::string* error) {
+    const std::string target = AsideName(path);
     if (std::rename(path.c_str(), target.c_str()) != 0) {
         SetError(error,
                  "cannot move '" + path + "' aside to '" + target + "': " + std::strerror(errno));

@@ -47,6 +47,10 @@ public:
     // flushes the folder, so it is kept for support instead of being overwritten.
     static bool KeepAside(const std::string& path, std::string* aside,
                           std::string* error = nullptr);
+    // Copies `path` to the name KeepAside would give it, leaving the file in place: for a file
+    // still in use whose damaged parts are being dropped.
+    static bool CopyAside(const std::string& path, std::string* aside,
+                          std::string* error = nullptr);
 
     // Removes the temporaries AtomicWriteFile leaves in `dir` when its process is killed
     // mid-write: those of processes that are gone, and those named after this process (left by
