@@ -33,7 +33,8 @@ public:
     static std::optional<std::string> SafeJoin(const std::string& dir, std::string_view name);
 
     // Writes a temporary file beside `path`, flushes it to the disk, renames it over `path` and
-    // flushes the folder, so a crash or power loss leaves the old or the new content.
+    // flushes the folder, so a crash or power loss leaves the old or the new content; every
+    // step goes through the write seam of engine/core/FileWrite.h.
     static bool AtomicWriteFile(const std::string& path, std::string_view data,
                                 std::string* error = nullptr);
     // Whole file into `out`; fails on anything but a regular file (a FIFO would block for ever)

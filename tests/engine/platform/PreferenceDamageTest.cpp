@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -119,10 +120,21 @@ void Try(const std::string& dir, const std::string& damaged,
                 if (it == saved.end()) return fail("a key never saved reads: '" + key + "'");
                 if (it->second != v) return fail("'" + key + "' reads another value, unwarned");
             }
-            for (const auto& [key, v] : saved)
-                if (!read.count(key) &&
-                    log.CountContaining("the saved value of '" + key + "' is damaged") != 1)
-                    return fail("'" + key + "' is gone without a warning naming it");
+            // A dropped row is named as it was read: a flip in its key names the damaged key.
+            std::multiset<std::string> warned;
+            const std::string before = "the saved value of '", after = "' is damaged";
+            for (const std::string& line : log.Lines(LogLevel::Warning)) {
+                const size_t from = line.find(before), to = line.rfind(after);
+                if (from != std::string::npos && to != std::string::npos && to > from)
+                    warned.insert(line.substr(from + before.size(), to - from - before.size()));
+            }
+            size_t renamed = 0;
+            for (const std::string& key : warned) renamed += saved.count(key) == 0;
+            for (const auto& [key, v] : saved) {
+                if (read.count(key) || warned.count(key)) continue;
+                if (renamed == 0) return fail("'" + key + "' is gone without a warning naming it");
+                --renamed;
+            }
             if (aside.size() != 1) return fail("no copy of the damaged file kept aside");
             if (BytesOf(aside[0]) != damaged) return fail("the copy kept aside differs");
             if (log.CountContaining("kept a copy of the damaged file as " + aside[0].string()) != 1)
