@@ -142,7 +142,8 @@ TEST_F(PlayerRecordDamage, BitFlipsAreDetected) {
         std::string what = "bits";
         for (size_t bit : chosen) {
             b[bit / 8] = char(b[bit / 8] ^ (1 << (bit % 8)));
-            what += " " + std::to_string(bit);
+            what += ' ';
+            what += std::to_string(bit);
         }
         Try(*p, b, what, multi);
     }
