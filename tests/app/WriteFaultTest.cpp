@@ -112,6 +112,7 @@ protected:
         return true;
     }
 
+    // One entry of `fails` per failed trial.
     void Report(const std::string& site, long long trials, const std::vector<std::string>& fails) {
         tf::test::PrintProbeSummary("write fault: " + site, trials, (long long)fails.size());
         EXPECT_TRUE(fails.empty()) << testing::PrintToString(fails);
@@ -143,7 +144,7 @@ TEST_F(WriteFaults, PlayerRecord) {
         tf::SetWriteFault(std::nullopt);
         p.Check(game::SaveSystem::SavePlayer(inMemory), "the save after the fault fails");
         p.Check(game::SaveSystem::LoadPlayer() == std::optional(now), "the later save is lost");
-        for (const auto& s : p.list) fails.push_back(FaultName(f) + ": " + s);
+        if (!p.list.empty()) fails.push_back(FaultName(f) + ": " + testing::PrintToString(p.list));
     }
     Report("player record", trials, fails);
 }
@@ -179,7 +180,7 @@ TEST_F(WriteFaults, PromotionPictureCache) {
         auto read = tf::PngFile::Load(file.string(), &error);
         p.Check(read && read->width() == 64 && read->pixels() == rgba,
                 "the later picture is not the one written: " + error);
-        for (const auto& s : p.list) fails.push_back(FaultName(f) + ": " + s);
+        if (!p.list.empty()) fails.push_back(FaultName(f) + ": " + testing::PrintToString(p.list));
     }
     Report("promotion picture cache", trials, fails);
 }
@@ -243,7 +244,7 @@ TEST_F(WriteFaults, SessionRecording) {
         }
         Shutdown();
         fs::remove(dir / "session.json");
-        for (const auto& s : p.list) fails.push_back(FaultName(f) + ": " + s);
+        if (!p.list.empty()) fails.push_back(FaultName(f) + ": " + testing::PrintToString(p.list));
     }
     Report("session recording", trials, fails);
 }
@@ -271,7 +272,7 @@ TEST_F(WriteFaults, FailedRunReport) {
         p.Check(tf::app::ReportSessionFailure("the third failure"), "the later report fails");
         p.Check(BytesOf(report).find("the third failure") != std::string::npos,
                 "the later report is not in the file");
-        for (const auto& s : p.list) fails.push_back(FaultName(f) + ": " + s);
+        if (!p.list.empty()) fails.push_back(FaultName(f) + ": " + testing::PrintToString(p.list));
     }
     Shutdown();
     Report("failed-run report", trials, fails);
@@ -317,7 +318,7 @@ TEST_F(WriteFaults, LogFile) {
         }
         tf::Log::SetFile({});
         fs::remove(file);
-        for (const auto& s : p.list) fails.push_back(FaultName(f) + ": " + s);
+        if (!p.list.empty()) fails.push_back(FaultName(f) + ": " + testing::PrintToString(p.list));
     }
     Report("log file", trials, fails);
 }
@@ -362,7 +363,8 @@ TEST_F(WriteFaults, AnalyticsQueue) {
         for (const auto& e : q->Oldest(10, 1 << 20)) kept.push_back(e.json);
         p.Check(kept == std::vector<std::string>{R"({"event":"first"})", R"({"event":"after"})"},
                 "the queue holds " + testing::PrintToString(kept));
-        for (const auto& s : p.list) fails.push_back(std::string(c.what) + ": " + s);
+        if (!p.list.empty())
+            fails.push_back(std::string(c.what) + ": " + testing::PrintToString(p.list));
     }
     Report("analytics queue", trials, fails);
 }
