@@ -8,6 +8,7 @@
 
 #include "app/GameSetup.h"
 #include "app/GameVersion.h"
+#include "engine/core/Log.h"
 #include "engine/core/RegularFile.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/DataFolder.h"
@@ -249,13 +250,13 @@ std::optional<Recording> LoadRecording(const std::string& path, std::string* err
 
 SessionRecorder* SessionRecorder::Start(World& world, GameWorld& game, const std::string& path,
                                         const RecordingHeader& header, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) {
-        if (error) *error = "--record: cannot write '" + path + "'";
+    auto f = std::make_unique<OutputFile>();
+    if (!f->Open(path)) {
+        if (error) *error = "--record: " + f->error();
         return nullptr;
     }
     SessionRecorder& r = world.AddSystem<SessionRecorder>();
-    r.m_file = f;
+    r.m_file = std::move(f);
     r.m_path = path;
     r.m_screenW = header.screenWidth;
     r.m_screenH = header.screenHeight;
@@ -282,8 +283,19 @@ SessionRecorder* SessionRecorder::Start(World& world, GameWorld& game, const std
     return &r;
 }
 
-SessionRecorder::~SessionRecorder() {
-    if (m_file) std::fclose(m_file);
+SessionRecorder::~SessionRecorder() = default;
+
+bool SessionRecorder::FlushFile() {
+    const bool ok = m_file->Flush();
+    if (!ok && !m_failing) {
+        m_failing = true;
+        Log::Error("Session recording: ", m_file->error(),
+                   "; its lines wait in memory until it can be written");
+    } else if (ok && m_failing) {
+        m_failing = false;
+        Log::Info("Session recording '", m_path, "' is written again");
+    }
+    return ok;
 }
 
 void SessionRecorder::Write(const std::string& text) {
@@ -295,11 +307,11 @@ void SessionRecorder::Write(const std::string& text) {
                      "triform: record: %s reached its %zu MiB cap; the rest of the "
                      "session is not recorded\n",
                      m_path.c_str(), kMaxBytes >> 20);
-        std::fflush(m_file);
+        FlushFile();
         return;
     }
     m_bytes += text.size();
-    std::fputs(text.c_str(), m_file);
+    m_file->Write(text);
 }
 
 void SessionRecorder::WriteAction(long frame, const std::string& body) {
@@ -389,18 +401,26 @@ void SessionRecorder::OnInput(World& world) {
         if (!buttonsBefore.count(b))
             WriteAction(frame, json{{"action", "hold"}, {"button", b}}.dump());
     m_last = now;
-    if (m_file) std::fflush(m_file);
+    if (m_file) FlushFile();
 }
 
-void SessionRecorder::Finish(World& world) {
-    if (m_finished || !m_file) return;
+bool SessionRecorder::Finish(World& world) {
+    if (m_finished || !m_file) return !m_failing;
     if (!m_capped) {
         WriteAction(world.frameCount(), json{{"action", "end"}}.dump());
         Write("]}\n");
     }
     m_finished = true;
-    std::fclose(m_file);
-    m_file = nullptr;
+    bool ok = m_file->Sync();
+    if (!m_file->Close()) ok = false;
+    if (!ok) {
+        Log::Error("Session recording: ", m_file->error(), "; the recording is not complete");
+        m_failing = true;
+    } else {
+        m_failing = false;
+    }
+    m_file.reset();
+    return ok;
 }
 
 }  // namespace tf::app

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/core/FileWrite.h"
 #include "engine/core/World.h"
 #include "engine/input/InputFrame.h"
 #include "engine/input/ScriptedInput.h"
@@ -66,8 +68,11 @@ public:
     void RecordWindowEvent(const InputAction& action);
     void OnFrameStart(World& world) override;
     void OnInput(World& world) override;
-    // Writes the last frame and the closing line. Later frames are not recorded.
-    void Finish(World& world);
+    // Writes the last frame and the closing line and flushes the file to the disk. Later frames
+    // are not recorded. False (and an error line) when the recording could not be written whole.
+    bool Finish(World& world);
+    // A write of the file failed and has not succeeded since: its lines wait in memory.
+    bool failing() const { return m_failing; }
 
     const std::string& path() const { return m_path; }
     bool capped() const { return m_capped; }
@@ -75,8 +80,11 @@ public:
 private:
     void Write(const std::string& line);
     void WriteAction(long frame, const std::string& body);
+    // Hands what is written to the file; a failure is said once, until a write succeeds.
+    bool FlushFile();
 
-    std::FILE* m_file = nullptr;
+    std::unique_ptr<OutputFile> m_file;
+    bool m_failing = false;
     std::string m_path;
     size_t m_bytes = 0;
     bool m_first = true, m_capped = false, m_finished = false;

@@ -79,8 +79,11 @@ bool StartProcessServices(const Options& o, std::string* error) {
         return false;
     }
     DataFolder::SetPath(dir);
-    if (const int removed = DataFolder::RemoveStaleTemporaries(dir); removed > 0)
-        Log::Info("Removed ", removed, " temporary files that killed runs left in ", dir);
+    // Atomic writes leave their temporaries beside the file: the folder's own files, the
+    // promotion picture cache and the session files.
+    for (const std::string& folder : {dir, dir + "/promo_cache", dir + "/replays"})
+        if (const int removed = DataFolder::RemoveStaleTemporaries(folder); removed > 0)
+            Log::Info("Removed ", removed, " temporary files that killed runs left in ", folder);
     Settings::SetCurrent(Settings::Load(ContentDir(o), dir, o.settingsFile));
     TextureBudget::SetLimit(size_t(Settings::Current().textureBudgetMiB) << 20);
     PlayerPrefs::Open(dir);

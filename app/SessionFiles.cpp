@@ -128,21 +128,24 @@ SessionRecorder* CurrentSessionRecorder() {
     return g_recorder;
 }
 
-void FinishSessionRecording(World& world) {
-    if (!g_recorder) return;
-    g_recorder->Finish(world);
+bool FinishSessionRecording(World& world) {
+    if (!g_recorder) return true;
+    const bool ok = g_recorder->Finish(world);
     g_recorder = nullptr;
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) std::signal(sig, SIG_DFL);
+    return ok;
 }
 
-void ReportSessionFailure(const std::string& what) {
-    if (g_reportPath.empty()) return;
+bool ReportSessionFailure(const std::string& what) {
+    if (g_reportPath.empty()) return true;
     const std::string text = AttachText(what, g_recordingPath, g_logPath);
     std::fputs(text.c_str(), stderr);
-    if (std::FILE* f = std::fopen(g_reportPath.c_str(), "w")) {
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
+    std::string error;
+    if (!DataFolder::AtomicWriteFile(g_reportPath, text, &error)) {
+        Log::Error("Session report: ", error, "; the two files to attach are named above");
+        return false;
     }
+    return true;
 }
 
 }  // namespace tf::app

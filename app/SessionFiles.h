@@ -29,11 +29,13 @@ bool StartSessionRecording(World& world, GameWorld& game, const Options& o, bool
                            const std::string& renderer, std::string* error);
 // The recording in progress, or null.
 SessionRecorder* CurrentSessionRecorder();
-// Ends the recording (its last frame and closing line) and forgets the crash report.
-void FinishSessionRecording(World& world);
-// Says which files to attach, on stderr and in the report file; for a runtime error (a fatal
-// exception, exit code 1). Does nothing when the run records nothing.
-void ReportSessionFailure(const std::string& what);
+// Ends the recording (its last frame and closing line, flushed to the disk) and forgets the
+// crash report. False (and an error line) when the recording could not be written whole.
+bool FinishSessionRecording(World& world);
+// Says which files to attach, on stderr and in the report file (replaced atomically); for a
+// runtime error (a fatal exception, exit code 1). Does nothing when the run records nothing.
+// False (and an error line) when the report file could not be written.
+bool ReportSessionFailure(const std::string& what);
 
 // The names of the recordings in `dir` made by the game itself, oldest first.
 std::vector<std::string> KeptSessions(const std::string& dir);

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
+
+#include "engine/core/FileWrite.h"
 
 namespace tf {
 namespace {
@@ -11,7 +14,9 @@ struct LogState {
     std::mutex mutex;
     LogLevel consoleLevel = LogLevel::Info;
     bool consoleEnabled = true;
-    FILE* file = nullptr;
+    std::unique_ptr<OutputFile> file;
+    bool fileFailing = false;  // the file's last write failed: its lines wait in memory
+    long droppedLines = 0;     // lines not kept while the wait was full
     std::map<int, std::function<void(const LogRecord&)>> sinks;
     int nextSink = 1;
     long (*frame)() = nullptr;
@@ -21,6 +26,45 @@ struct LogState {
 LogState& State() {
     static LogState s;
     return s;
+}
+
+// Lines waiting for a failing log file are kept up to here; later ones are counted, not kept.
+constexpr size_t kMaxWaitingBytes = size_t(1) << 20;
+
+// A record to the console and the sinks, with the state's lock held.
+void Emit(LogState& s, const LogRecord& rec) {
+    if (s.consoleEnabled && rec.level >= s.consoleLevel)
+        std::fprintf(stderr, "[%s] %s\n", Log::LevelName(rec.level), rec.text.c_str());
+    for (auto& [id, sink] : s.sinks) sink(rec);
+}
+
+// The line to the log file; a failure is said once (console and sinks) until a write succeeds.
+void WriteToFile(LogState& s, const LogRecord& rec) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%ld %.3f %s ", rec.frame, rec.gameTime,
+                  Log::LevelName(rec.level));
+    if (s.fileFailing && s.file->pending() > kMaxWaitingBytes) {
+        ++s.droppedLines;
+    } else {
+        s.file->Write(std::string(head) + rec.text + "\n");
+    }
+    const bool ok = s.file->Flush();
+    if (!ok && !s.fileFailing) {
+        s.fileFailing = true;
+        Emit(s, LogRecord{LogLevel::Error,
+                          "Log file: " + s.file->error() +
+                              "; its lines wait in memory until it can be written",
+                          rec.frame, rec.gameTime});
+    } else if (ok && s.fileFailing) {
+        s.fileFailing = false;
+        std::string text = "Log file '" + s.file->path() + "' is written again";
+        if (s.droppedLines > 0)
+            text += "; " + std::to_string(s.droppedLines) + " lines could not be kept meanwhile";
+        s.droppedLines = 0;
+        Emit(s, LogRecord{LogLevel::Info, text, rec.frame, rec.gameTime});
+        s.file->Write(std::string(head) + text + "\n");
+        s.file->Flush();
+    }
 }
 
 }  // namespace
@@ -43,15 +87,8 @@ void Log::Write(LogLevel level, std::string text) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     LogRecord rec{level, std::move(text), s.frame ? s.frame() : 0, s.time ? s.time() : 0.0};
-    if (s.consoleEnabled && level >= s.consoleLevel) {
-        std::fprintf(stderr, "[%s] %s\n", LevelName(level), rec.text.c_str());
-    }
-    if (s.file) {
-        std::fprintf(s.file, "%ld %.3f %s %s\n", rec.frame, rec.gameTime, LevelName(level),
-                     rec.text.c_str());
-        std::fflush(s.file);
-    }
-    for (auto& [id, sink] : s.sinks) sink(rec);
+    if (s.file) WriteToFile(s, rec);
+    Emit(s, rec);
 }
 
 void Log::SetConsoleLevel(LogLevel level) {
@@ -67,11 +104,19 @@ void Log::SetConsoleEnabled(bool enabled) {
 bool Log::SetFile(const std::string& path) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.file) std::fclose(s.file);
-    s.file = nullptr;
+    if (s.file) s.file->Close();
+    s.file.reset();
+    s.fileFailing = false;
+    s.droppedLines = 0;
     if (path.empty()) return true;
-    s.file = std::fopen(path.c_str(), "w");
-    return s.file != nullptr;
+    auto file = std::make_unique<OutputFile>();
+    if (!file->Open(path)) {
+        Emit(s, LogRecord{LogLevel::Error, "Log file: " + file->error(), s.frame ? s.frame() : 0,
+                          s.time ? s.time() : 0.0});
+        return false;
+    }
+    s.file = std::move(file);
+    return true;
 }
 
 Log::SinkId Log::AddSink(std::function<void(const LogRecord&)> sink) {

@@ -43,8 +43,10 @@ public:
     // Lines below this level are dropped by the console sink (captures and files get all).
     static void SetConsoleLevel(LogLevel level);
     static void SetConsoleEnabled(bool enabled);
-    // Every line, with frame number and game time. Empty path closes the file. False if the
-    // file cannot be opened.
+    // Every line, with frame number and game time. Empty path closes the file. False (and an
+    // error line naming the file and the reason) if the file cannot be made. A line that cannot
+    // be written is said once as an error; the lines wait in memory (up to a megabyte) and are
+    // written when the file takes writes again.
     static bool SetFile(const std::string& path);
 
     using SinkId = int;

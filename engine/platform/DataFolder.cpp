@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "engine/core/FileWrite.h"
 #include "engine/core/RegularFile.h"
 
 namespace tf {
@@ -40,11 +40,8 @@ std::string ParentOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// What WriteFileAtomically names its temporaries: <path>.tmp-<process id>-<n>.
 constexpr std::string_view kTemporaryMark = ".tmp-";
-
-std::string TemporaryName(const std::string& path, long pid, unsigned n) {
-    return path + std::string(kTemporaryMark) + std::to_string(pid) + "-" + std::to_string(n);
-}
 
 bool ParseNumber(std::string_view text, long& out) {
     if (text.empty()) return false;
@@ -164,44 +161,7 @@ bool DataFolder::SyncDirectory(const std::string& dir) {
 
 bool DataFolder::AtomicWriteFile(const std::string& path, std::string_view data,
                                  std::string* error) {
-    static std::atomic<unsigned> counter{0};
-    std::string tmp = TemporaryName(path, long(getpid()), counter.fetch_add(1));
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        SetError(error, ErrnoText("cannot create", tmp));
-        return false;
-    }
-    auto fail = [&](const std::string& what) {
-        SetError(error, ErrnoText(what, tmp));
-        close(fd);
-        unlink(tmp.c_str());
-        return false;
-    };
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail("cannot write");
-        }
-        done += size_t(n);
-    }
-    if (fsync(fd) != 0) return fail("cannot flush");
-    if (close(fd) != 0) {
-        SetError(error, ErrnoText("cannot close", tmp));
-        unlink(tmp.c_str());
-        return false;
-    }
-    if (rename(tmp.c_str(), path.c_str()) != 0) {
-        SetError(error, ErrnoText("cannot replace", path));
-        unlink(tmp.c_str());
-        return false;
-    }
-    if (!SyncDirectory(ParentOf(path))) {
-        SetError(error, ErrnoText("cannot flush folder of", path));
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, data, error);
 }
 
 bool DataFolder::ReadFile(const std::string& path, std::string& out, std::string* error,
@@ -227,10 +187,29 @@ bool DataFolder::FileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-bool DataFolder::KeepAside(const std::string& path, std::string* aside, std::string* error) {
+namespace {
+
+// `path`.corrupt-YYYYMMDD-HHMMSS, with -2, -3... when taken.
+std::string AsideName(const std::string& path) {
     const std::string base = path + ".corrupt-" + Timestamp();
     std::string target = base;
-    for (int n = 2; FileExists(target); ++n) target = base + "-" + std::to_string(n);
+    for (int n = 2; DataFolder::FileExists(target); ++n) target = base + "-" + std::to_string(n);
+    return target;
+}
+
+}  // namespace
+
+bool DataFolder::CopyAside(const std::string& path, std::string* aside, std::string* error) {
+    std::string bytes;
+    if (!ReadFile(path, bytes, error, size_t(1) << 30)) return false;
+    const std::string target = AsideName(path);
+    if (!AtomicWriteFile(target, bytes, error)) return false;
+    if (aside) *aside = target;
+    return true;
+}
+
+bool DataFolder::KeepAside(const std::string& path, std::string* aside, std::string* error) {
+    const std::string target = AsideName(path);
     if (std::rename(path.c_str(), target.c_str()) != 0) {
         SetError(error,
                  "cannot move '" + path + "' aside to '" + target + "': " + std::strerror(errno));

@@ -33,7 +33,8 @@ public:
     static std::optional<std::string> SafeJoin(const std::string& dir, std::string_view name);
 
     // Writes a temporary file beside `path`, flushes it to the disk, renames it over `path` and
-    // flushes the folder, so a crash or power loss leaves the old or the new content.
+    // flushes the folder, so a crash or power loss leaves the old or the new content; every
+    // step goes through the write seam of engine/core/FileWrite.h.
     static bool AtomicWriteFile(const std::string& path, std::string_view data,
                                 std::string* error = nullptr);
     // Whole file into `out`; fails on anything but a regular file (a FIFO would block for ever)
@@ -46,6 +47,10 @@ public:
     // Renames a damaged file to `path`.corrupt-YYYYMMDD-HHMMSS (with -2, -3... when taken) and
     // flushes the folder, so it is kept for support instead of being overwritten.
     static bool KeepAside(const std::string& path, std::string* aside,
+                          std::string* error = nullptr);
+    // Copies `path` to the name KeepAside would give it, leaving the file in place: for a file
+    // still in use whose damaged parts are being dropped.
+    static bool CopyAside(const std::string& path, std::string* aside,
                           std::string* error = nullptr);
 
     // Removes the temporaries AtomicWriteFile leaves in `dir` when its process is killed

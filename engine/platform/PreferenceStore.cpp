@@ -72,6 +72,89 @@ void ClampText(std::string& text, size_t max) {
     text.resize(cut);
 }
 
+// The sum a row carries over its key, type and value as SQLite hands them back (the storage
+// class included), so that a value changed on the disk is told from the one saved: SQLite checks
+// the file's structure, not what a row holds. 64-bit FNV-1a: a damaged row passes by chance
+// once in 2^64.
+class RowSum {
+public:
+    void Add(const void* data, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            m_h ^= static_cast<const unsigned char*>(data)[i];
+            m_h *= 0x100000001b3ull;
+        }
+    }
+    void AddU64(uint64_t v) {
+        unsigned char b[8];
+        for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
+        Add(b, 8);
+    }
+    sqlite3_int64 value() const { return static_cast<sqlite3_int64>(m_h); }
+
+private:
+    uint64_t m_h = 0xcbf29ce484222325ull;
+};
+
+sqlite3_int64 SumOfRow(const std::string& key, int type, int storage, sqlite3_int64 i, double f,
+                       const char* text, size_t textSize) {
+    RowSum h;
+    h.AddU64(key.size());
+    h.Add(key.data(), key.size());
+    h.AddU64(uint64_t(uint32_t(type)));
+    h.AddU64(uint64_t(uint32_t(storage)));
+    switch (storage) {
+        case SQLITE_INTEGER:
+            h.AddU64(uint64_t(i));
+            break;
+        case SQLITE_FLOAT: {
+            uint64_t bits;
+            std::memcpy(&bits, &f, sizeof bits);
+            h.AddU64(bits);
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            h.AddU64(textSize);
+            h.Add(text, textSize);
+            break;
+        default:
+            break;
+    }
+    return h.value();
+}
+
+// The sum of the row a statement stands on, its columns 0..2 being key, type and value.
+sqlite3_int64 SumOfStatementRow(sqlite3_stmt* st, const std::string& key) {
+    const int storage = sqlite3_column_type(st, 2);
+    const char* text = nullptr;
+    size_t size = 0;
+    if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
+        text = storage == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, 2))
+                                      : static_cast<const char*>(sqlite3_column_blob(st, 2));
+        size = size_t(sqlite3_column_bytes(st, 2));
+    }
+    return SumOfRow(key, sqlite3_column_int(st, 1), storage, sqlite3_column_int64(st, 2),
+                    sqlite3_column_double(st, 2), text, size);
+}
+
+// The sum of a value as the store writes it.
+sqlite3_int64 SumOfValue(const std::string& key, const PrefValue& v) {
+    switch (v.type) {
+        case PrefType::Int:
+            return SumOfRow(key, int(v.type), SQLITE_INTEGER, v.i, 0, nullptr, 0);
+        case PrefType::Float:
+            return SumOfRow(key, int(v.type), SQLITE_FLOAT, 0, double(v.f), nullptr, 0);
+        case PrefType::Text:
+            return SumOfRow(key, int(v.type), SQLITE_TEXT, 0, 0, v.s.data(), v.s.size());
+    }
+    return 0;
+}
+
+std::string KeyOf(sqlite3_stmt* st) {
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                       size_t(sqlite3_column_bytes(st, 0)));
+}
+
 }  // namespace
 
 struct PreferenceStore::Impl {
@@ -83,6 +166,7 @@ struct PreferenceStore::Impl {
     int lockFd = -1;
     std::unordered_map<std::string, PrefValue> values;
     std::vector<std::string> clampedAtLoad;  // keys whose text was cut while loading
+    std::vector<std::string> damagedAtLoad;  // keys whose row did not match its sum
 
     ~Impl() {
         if (db) {
@@ -171,6 +255,7 @@ struct PreferenceStore::Impl {
     DbError OpenAndLoad() {
         values.clear();
         clampedAtLoad.clear();
+        damagedAtLoad.clear();
         int rc = sqlite3_open_v2(path.c_str(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
@@ -188,15 +273,15 @@ struct PreferenceStore::Impl {
         if (mode != "wal") return DbError{SQLITE_CANTOPEN, "cannot use a write-ahead log"};
         if (auto e = Exec("PRAGMA synchronous=NORMAL"); e.code) return e;
         if (auto e = Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
-                          "type INTEGER NOT NULL, value) WITHOUT ROWID");
+                          "type INTEGER NOT NULL, value, sum INTEGER) WITHOUT ROWID");
             e.code)
             return e;
-        if (auto e = CheckAndLoad(); e.code) return e;
+        if (auto e = CheckAndLoad(true); e.code) return e;
 
         rc = sqlite3_prepare_v2(db,
-                                "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+                                "INSERT INTO prefs(key, type, value, sum) VALUES(?1, ?2, ?3, ?4) "
                                 "ON CONFLICT(key) DO UPDATE SET type = excluded.type, "
-                                "value = excluded.value",
+                                "value = excluded.value, sum = excluded.sum",
                                 -1, &upsert, nullptr);
         if (rc != SQLITE_OK) return Fail(rc);
         rc = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &remove, nullptr);
@@ -210,6 +295,7 @@ struct PreferenceStore::Impl {
     DbError OpenReadOnlyAndLoad() {
         values.clear();
         clampedAtLoad.clear();
+        damagedAtLoad.clear();
         struct stat wal {};
         const bool walHasFrames = stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
         int rc;
@@ -224,7 +310,7 @@ struct PreferenceStore::Impl {
         }
         if (rc != SQLITE_OK) return Fail(rc);
         sqlite3_extended_result_codes(db, 1);
-        return CheckAndLoad();
+        return CheckAndLoad(false);
     }
 
     // The path with the characters a URI gives a meaning escaped.
@@ -242,8 +328,10 @@ struct PreferenceStore::Impl {
         return out;
     }
 
-    // Checks the open database (layout, quick integrity check) and loads every row.
-    DbError CheckAndLoad() {
+    // Checks the open database (layout, full integrity check) and loads every row. A store
+    // written before rows carried sums is given them (when `writable`) from what it holds, or
+    // read as it is.
+    DbError CheckAndLoad(bool writable) {
         sqlite3_stmt* st = nullptr;
         int rc =
             sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('prefs')", -1, &st, nullptr);
@@ -255,7 +343,8 @@ struct PreferenceStore::Impl {
         }
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) return Fail(rc);
-        if (columns != "key,type,value")
+        const bool withSums = columns == "key,type,value,sum";
+        if (!withSums && columns != "key,type,value")
             return Damage(columns.empty() ? "no preference table"
                                           : "a table of other columns (" + columns + ")");
 
@@ -271,17 +360,98 @@ struct PreferenceStore::Impl {
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) return Fail(rc);
         if (check != "ok") return Damage("integrity check: " + check);
+        if (!withSums && writable)
+            if (auto e = AddSums(); e.code) return e;
+        const bool checkSums = withSums || writable;
 
-        rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
+        rc = sqlite3_prepare_v2(db,
+                                checkSums ? "SELECT key, type, value, sum FROM prefs"
+                                          : "SELECT key, type, value FROM prefs",
+                                -1, &st, nullptr);
         if (rc != SQLITE_OK) return Fail(rc);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                            size_t(sqlite3_column_bytes(st, 0)));
+            std::string key = KeyOf(st);
+            if (checkSums && (sqlite3_column_type(st, 3) != SQLITE_INTEGER ||
+                              sqlite3_column_int64(st, 3) != SumOfStatementRow(st, key))) {
+                Log::Warning("Preference store ", path, ": the saved value of '", key,
+                             "' is damaged (it does not match its checksum); it reads as the "
+                             "default");
+                damagedAtLoad.push_back(std::move(key));
+                continue;
+            }
             if (auto v = ReadRow(st, key)) values[key] = std::move(*v);
         }
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) return Fail(rc);
         return {};
+    }
+
+    // Gives a store written before rows carried sums its sum column, each row's sum computed
+    // from what it holds, in one transaction.
+    DbError AddSums() {
+        if (auto e = Exec("BEGIN IMMEDIATE"); e.code) return e;
+        auto rollback = [this](DbError e) {
+            Exec("ROLLBACK");
+            return e;
+        };
+        if (auto e = Exec("ALTER TABLE prefs ADD COLUMN sum INTEGER"); e.code) return rollback(e);
+        sqlite3_stmt* read = nullptr;
+        sqlite3_stmt* update = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &read, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db, "UPDATE prefs SET sum = ?2 WHERE key = ?1", -1, &update,
+                                    nullptr);
+        int rows = 0;
+        while (rc == SQLITE_OK && (rc = sqlite3_step(read)) == SQLITE_ROW) {
+            const std::string key = KeyOf(read);
+            sqlite3_bind_text(update, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(update, 2, SumOfStatementRow(read, key));
+            rc = sqlite3_step(update);
+            sqlite3_reset(update);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+            ++rows;
+        }
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        DbError e = rc == SQLITE_OK ? DbError{} : Fail(rc);
+        sqlite3_finalize(read);
+        sqlite3_finalize(update);
+        if (e.code) return rollback(e);
+        if (auto c = Exec("COMMIT"); c.code) return rollback(c);
+        Log::Info("Preference store ", path, ": added checksums to its ", rows, " saved values");
+        return {};
+    }
+
+    // Keeps a copy of the file (and its log) as it was found, for support, then removes the
+    // rows that did not match their sums, so the next start reads the defaults without a
+    // warning. The other values stay as they are.
+    void DropDamagedRows() {
+        if (damagedAtLoad.empty() || !db) return;
+        std::string aside, error;
+        if (DataFolder::CopyAside(path, &aside, &error)) {
+            const std::string wal = path + "-wal";
+            struct stat st {};
+            if (stat(wal.c_str(), &st) == 0 && st.st_size > 0) {
+                std::string walBytes;
+                if (!DataFolder::ReadFile(wal, walBytes, &error, size_t(1) << 30) ||
+                    !DataFolder::AtomicWriteFile(aside + "-wal", walBytes, &error))
+                    Log::Error("Preference store ", path,
+                               ": cannot keep a copy of its log: ", error);
+            }
+            Log::Warning("Preference store ", path, ": kept a copy of the damaged file as ", aside);
+        } else {
+            Log::Error("Preference store ", path,
+                       ": cannot keep a copy of the damaged file: ", error);
+        }
+        for (const std::string& key : std::exchange(damagedAtLoad, {})) {
+            sqlite3_reset(remove);
+            sqlite3_bind_text(remove, 1, key.data(), int(key.size()), SQLITE_STATIC);
+            const int rc = sqlite3_step(remove);
+            sqlite3_reset(remove);
+            sqlite3_clear_bindings(remove);
+            if (rc != SQLITE_DONE)
+                Log::Error("Preference store ", path, ": cannot remove the damaged '", key,
+                           "': ", sqlite3_errmsg(db));
+        }
     }
 
     // One row as a value; nothing (and a warning naming the key) when its type and value do
@@ -366,6 +536,7 @@ struct PreferenceStore::Impl {
                 sqlite3_bind_text(upsert, 3, v.s.data(), int(v.s.size()), SQLITE_STATIC);
                 break;
         }
+        sqlite3_bind_int64(upsert, 4, SumOfValue(key, v));
         int rc = sqlite3_step(upsert);
         sqlite3_reset(upsert);
         sqlite3_clear_bindings(upsert);
@@ -439,6 +610,7 @@ PreferenceOpenResult PreferenceStore::Open(const std::string& dataDir) {
         }
     }
     if (!existed) DataFolder::SyncDirectory(dataDir);
+    impl->DropDamagedRows();
     // Texts cut while loading are stored cut, so the file no longer holds the overlong ones.
     for (const std::string& key : std::exchange(impl->clampedAtLoad, {}))
         impl->Write(key, impl->values.at(key));

@@ -4,6 +4,10 @@
 // sync point after which it also survives a power loss. A store file SQLite finds damaged at
 // open is moved aside (kept, with a timestamp in its name), logged, and a fresh store is used;
 // any other failure (full disk, I/O, lock, permission) leaves the file as it is and fails.
+// Each row carries a checksum of its key, type and value: a row whose value was changed on the
+// disk is dropped with a warning naming its key (it reads as the default) after a copy of the
+// file is kept aside, and every other value is kept. A store written before rows had sums is
+// given them at open, from what it holds.
 // The process holding a store open for writing holds an advisory lock beside it, so a second
 // writer (another game, the prefs command) is refused instead of interleaving with it.
 #pragma once

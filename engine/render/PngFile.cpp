@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 #include "engine/core/RegularFile.h"
 
@@ -248,7 +249,7 @@ TexturePtr PngFile::Load(const std::string& path, std::string* error, int maxDim
 namespace {
 
 struct EncodeState {
-    FILE* file = nullptr;
+    std::string out;  // the encoded file
     int width = 0, height = 0;
     const uint8_t* rgba = nullptr;
     bool flipRows = false;
@@ -269,7 +270,13 @@ bool EncodeInto(EncodeState* s) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, s->file);
+    png_set_write_fn(
+        png, &s->out,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            static_cast<std::string*>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<char*>(data), size);
+        },
+        nullptr);
     png_set_IHDR(png, info, png_uint_32(s->width), png_uint_32(s->height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -292,23 +299,18 @@ bool PngFile::Write(const std::string& path, int width, int height, const uint8_
         return false;
     }
     EncodeState s;
-    s.file = std::fopen(path.c_str(), "wb");
-    if (!s.file) {
-        if (error) *error = path + ": cannot write picture";
-        return false;
-    }
     s.width = width;
     s.height = height;
     s.rgba = rgba;
     s.flipRows = flipRows;
-    const bool written = EncodeInto(&s);
-    const bool closed = std::fclose(s.file) == 0;
-    if (!written) {
+    if (!EncodeInto(&s)) {
         if (error) *error = path + ": PNG write failed: " + s.error;
         return false;
     }
-    if (!closed) {
-        if (error) *error = path + ": cannot finish writing the picture";
+    // Encoded whole first, then replaced atomically: a failed write leaves the old picture.
+    std::string why;
+    if (!WriteFileAtomically(path, s.out, &why)) {
+        if (error) *error = path + ": cannot write picture: " + why;
         return false;
     }
     return true;

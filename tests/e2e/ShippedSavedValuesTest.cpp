@@ -112,6 +112,9 @@ TEST_F(ShippedSavedValues, OverlongSavedTextsAreCutWithAWarningAndTheGamePlays) 
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((dir / tf::PreferenceStore::kFileName).c_str(), &db), SQLITE_OK);
+        // Rows without sums, as a build before them wrote.
+        ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE prefs DROP COLUMN sum", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
         for (const char* key : {"Loc.Language", "ID_2"}) {
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(db, "INSERT INTO prefs VALUES(?1, 2, ?2)", -1, &st, nullptr);

@@ -1,8 +1,9 @@
 // The store's file damaged on the disk: cut at every length (or a dense sample) and hit by
-// seeded single and multiple bit flips. Every damaged file must either be detected (moved aside
-// byte for byte, a warning in the log, a fresh store) or read as it is; either way the store
-// opens, takes a new write and is whole at the next start. A file read as it is but with values
-// other than those saved is counted apart: SQLite checks the file's structure, not the values.
+// seeded single and multiple bit flips. Every damaged file must be detected as a whole (moved
+// aside byte for byte, a warning in the log, a fresh store), have its damaged rows dropped (each
+// with a warning naming its key, one copy of the file kept aside, the other values as saved) or
+// be read as saved; in every case the store opens, takes a new write and is whole at the next
+// start. A value other than the one saved, read without a warning, is a failure.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -75,7 +77,7 @@ std::map<std::string, PrefValue> MakeStore(const std::string& dir) {
 }
 
 struct Outcome {
-    long long trials = 0, failures = 0, detected = 0, unchanged = 0, changed = 0;
+    long long trials = 0, failures = 0, detected = 0, unchanged = 0, rowsDropped = 0;
     std::vector<std::string> firstFailures;
 };
 
@@ -98,17 +100,46 @@ void Try(const std::string& dir, const std::string& damaged,
             if (e.path().filename().string().rfind("prefs.sqlite.corrupt-", 0) == 0 &&
                 e.path().filename().string().find("-wal") == std::string::npos)
                 aside.push_back(e.path());
-        if (!aside.empty()) {
-            if (aside.size() != 1) return fail("more than one file kept aside");
+        if (aside.size() > 1) return fail("more than one file kept aside");
+        if (log.CountContaining("moved it aside to") > 0) {
+            if (aside.empty()) return fail("a warning, but no file kept aside");
             if (BytesOf(aside[0]) != damaged) return fail("the file kept aside differs");
             if (log.CountContaining("moved it aside to " + aside[0].string()) != 1)
                 return fail("no warning names the kept file");
             if (r.store->size() != 0) return fail("a fresh store holds values");
             ++out.detected;
-        } else if (Values(*r.store) == saved || damaged.empty()) {
+        } else if ((Values(*r.store) == saved || damaged.empty()) &&
+                   log.CountContaining("is damaged") == 0) {
+            if (!aside.empty()) return fail("a file kept aside without a warning");
             ++out.unchanged;
         } else {
-            ++out.changed;
+            // Every value that differs from the one saved must be a row dropped with a warning.
+            const auto read = Values(*r.store);
+            for (const auto& [key, v] : read) {
+                auto it = saved.find(key);
+                if (it == saved.end()) return fail("a key never saved reads: '" + key + "'");
+                if (it->second != v) return fail("'" + key + "' reads another value, unwarned");
+            }
+            // A dropped row is named as it was read: a flip in its key names the damaged key.
+            std::multiset<std::string> warned;
+            const std::string before = "the saved value of '", after = "' is damaged";
+            for (const std::string& line : log.Lines(LogLevel::Warning)) {
+                const size_t from = line.find(before), to = line.rfind(after);
+                if (from != std::string::npos && to != std::string::npos && to > from)
+                    warned.insert(line.substr(from + before.size(), to - from - before.size()));
+            }
+            size_t renamed = 0;
+            for (const std::string& key : warned) renamed += saved.count(key) == 0;
+            for (const auto& [key, v] : saved) {
+                if (read.count(key) || warned.count(key)) continue;
+                if (renamed == 0) return fail("'" + key + "' is gone without a warning naming it");
+                --renamed;
+            }
+            if (aside.size() != 1) return fail("no copy of the damaged file kept aside");
+            if (BytesOf(aside[0]) != damaged) return fail("the copy kept aside differs");
+            if (log.CountContaining("kept a copy of the damaged file as " + aside[0].string()) != 1)
+                return fail("no warning names the copy");
+            ++out.rowsDropped;
         }
         if (!r.store->SetInt("after", 7)) return fail("a write after the damage fails");
     }
@@ -122,8 +153,8 @@ void Try(const std::string& dir, const std::string& damaged,
 
 void Report(const std::string& probe, const Outcome& o) {
     test::PrintProbeSummary(probe, o.trials, o.failures);
-    std::printf("  detected %lld, read as saved %lld, read with other values %lld\n", o.detected,
-                o.unchanged, o.changed);
+    std::printf("  detected as a whole %lld, damaged rows dropped %lld, read as saved %lld\n",
+                o.detected, o.rowsDropped, o.unchanged);
     EXPECT_EQ(o.failures, 0) << testing::PrintToString(o.firstFailures);
 }
 
@@ -148,7 +179,6 @@ TEST_F(PreferenceDamage, EveryCutOfTheFileIsDetectedOrReadWhole) {
     for (size_t len = 0; len < original.size(); len += len < 128 ? 1 : TRIFORM_DAMAGE_STRIDE)
         Try(dir, original.substr(0, len), saved, "cut to " + std::to_string(len), o);
     Report("preference store: truncated file", o);
-    EXPECT_EQ(o.changed, 0) << "a cut file read as a store with other values";
 }
 
 TEST_F(PreferenceDamage, BitFlipsAreDetectedOrReadAsAStore) {

@@ -202,6 +202,9 @@ TEST(PreferenceStore, AStoredNumberOutOfItsTypesRangeReadsAsTheDefault) {
     OpenOrFail(dir.path()).reset();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+    // Rows without sums, as a build before them wrote; the store sums them at the next open.
+    ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE prefs DROP COLUMN sum", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     for (const Case& c : cases) {
         std::ostringstream sql;
         sql << "INSERT INTO prefs VALUES('" << c.key << "', " << c.type << ", " << c.value << ")";
@@ -258,6 +261,9 @@ TEST(PreferenceStore, AnOverlongTextIsCutToTheLimitWithAWarning) {
                 OpenOrFail(dir.path()).reset();
                 sqlite3* db = nullptr;
                 ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+                ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE prefs DROP COLUMN sum", nullptr, nullptr,
+                                       nullptr),
+                          SQLITE_OK);
                 sqlite3_stmt* st = nullptr;
                 sqlite3_prepare_v2(db, "INSERT INTO prefs VALUES('Loc.Language', 2, ?1)", -1, &st,
                                    nullptr);
