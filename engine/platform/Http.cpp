@@ -295,6 +295,25 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// An address as it may be shown in a log line or an error: control characters (a newline in a
+// downloaded address would start a forged log line of its own) are written as \xNN.
+std::string Shown(const std::string& url) {
+    std::string out;
+    out.reserve(url.size());
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const char c : url) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7f) {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // Why an address may not be fetched; empty when it may.
 std::string CheckAddress(const std::string& url, bool allowCleartext) {
     CURLU* u = curl_url();
@@ -500,7 +519,8 @@ struct HttpClient::Impl {
             std::string why = CheckAddress(next, options.allowCleartextHttp);
             if (why.empty() && fromPublic) why = CheckPublicTarget(next, declaredPublic);
             if (!why.empty()) {
-                Finish(t, HttpError::BadRedirect, "redirect to '" + next + "' refused: " + why);
+                Finish(t, HttpError::BadRedirect,
+                       "redirect to '" + Shown(next) + "' refused: " + why);
                 return true;
             }
             ++r.m_redirects;
@@ -529,7 +549,7 @@ struct HttpClient::Impl {
                                        const std::string& contentType) {
         std::string why = CheckAddress(url, options.allowCleartextHttp);
         if (!why.empty()) {
-            Log::Warning("HTTP ", method, " ", url, " refused: ", why);
+            Log::Warning("HTTP ", method, " ", Shown(url), " refused: ", why);
             return HttpClient::FailedRequest(url, HttpError::Refused, why);
         }
         auto t = std::make_unique<Transfer>();
@@ -656,7 +676,7 @@ void HttpSystem::OnInput(World& world) {
 std::shared_ptr<HttpRequest> HttpSystem::Get(const std::string& url, const HttpLimits& limits) {
     if (World::HasCurrent())
         if (auto* s = World::Current().GetSystem<HttpSystem>()) return s->client().Get(url, limits);
-    Log::Error("HTTP GET ", url, ": no HTTP service in this world");
+    Log::Error("HTTP GET ", Shown(url), ": no HTTP service in this world");
     return HttpClient::FailedRequest(url, HttpError::Other, "no HTTP service");
 }
 

@@ -147,6 +147,19 @@ TEST_F(HttpFixture, AddressesOutsideThePolicyAreRefusedWithoutConnecting) {
     EXPECT_EQ(http.client().activeCount(), 0u);
 }
 
+TEST_F(HttpFixture, ARefusedAddressCannotForgeALogLine) {
+    LogCapture cap;
+    auto req = http.client().Get("https://127.0.0.1/a\r\n[error] forged line", ShortLimits());
+    EXPECT_EQ(req->errorKind(), HttpError::Refused);
+    EXPECT_EQ(
+        cap.CountContaining("HTTP GET https://127.0.0.1/a\\x0d\\x0a[error] forged line refused"),
+        1);
+    for (const auto& line : cap.Lines()) {
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+    }
+}
+
 TEST_F(HttpFixture, TlsWithoutATrustedCertificateIsRefused) {
     test::LoopbackServer plain;  // speaks plain http: the handshake cannot succeed
     test::SelfSignedTlsServer selfSigned;
