@@ -33,5 +33,12 @@ function(triform_test name)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  # CTest keys a test's properties by its name: a long variant built from the same source as a
+  # fast one would lend the fast one its label and timeout (and "-LE long" would drop it), so
+  # long variants' tests carry a prefix.
+  set(prefix "")
+  if("long" IN_LIST ARG_LABELS)
+    set(prefix "long.")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}" PROPERTIES ${props})
 endfunction()
