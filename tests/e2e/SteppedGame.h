@@ -1,7 +1,7 @@
 // The shipped game headless, as ShippedGame boots it, but repeatable and at any frame time: the
 // world runs in lockstep (a background scene load is ready at a fixed frame, as in the
 // executable's headless runs), and frames follow a schedule: one frame time, and optionally one
-// long frame (a hitch) at a given frame of the schedule.
+// long frame (a hitch) where the test asks for it.
 #pragma once
 
 #include <cmath>
@@ -13,9 +13,8 @@ namespace triform::e2e {
 
 struct FrameSchedule {
     const char* name;
-    float step;            // every frame's time, seconds
-    float hitch = 0;       // one frame this long, seconds; 0: none
-    float hitchAfter = 0;  // game seconds of the schedule before the hitch
+    float step;       // every frame's time, seconds
+    float hitch = 0;  // one frame this long, seconds; 0: none
 };
 
 // The schedules the game must play at: 1/30, 1/60 and 1/120 s, and a 2 s stall at 1/60 s.
@@ -23,7 +22,7 @@ inline const FrameSchedule kSchedules[] = {
     {"1/30 s", 1.0f / 30},
     {"1/60 s", 1.0f / 60},
     {"1/120 s", 1.0f / 120},
-    {"a 2 s hitch", 1.0f / 60, 2.0f, 0.5f},
+    {"a 2 s hitch", 1.0f / 60, 2.0f},
 };
 
 class SteppedGame : public ShippedGame {
@@ -65,16 +64,16 @@ protected:
         Run(0.5f);
     }
 
-    // Runs `seconds` of frames on the schedule (the hitch counted at its length); `each` after
-    // every frame, false from it stops the run. The most physics steps a frame took go to
-    // `mostSteps`.
-    template <class F>
-    void RunScheduled(float seconds, F&& each) {
+    // Runs `seconds` of frames on the schedule; its hitch (if any) is the first frame after
+    // `hitchWhen` holds. `each` runs after every frame; false from it stops the run. The most
+    // physics steps a frame took go to `mostSteps`.
+    template <class When, class Each>
+    void RunScheduled(float seconds, When&& hitchWhen, Each&& each) {
         float elapsed = 0;
         bool hitched = schedule.hitch <= 0;
         while (elapsed < seconds) {
             float dt = schedule.step;
-            if (!hitched && elapsed >= schedule.hitchAfter) {
+            if (!hitched && hitchWhen()) {
                 dt = schedule.hitch;
                 hitched = true;
             }
@@ -83,9 +82,6 @@ protected:
             mostSteps = std::max(mostSteps, world->fixedStepsThisFrame());
             if (!each()) return;
         }
-    }
-    void RunScheduled(float seconds) {
-        RunScheduled(seconds, [] { return true; });
     }
     int mostSteps = 0;
 };
