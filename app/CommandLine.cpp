@@ -57,7 +57,7 @@ std::string CheckCombination(const Options& o) {
             {!o.recordFile.empty(), "--record"},
             {o.stats, "--stats"},
             {o.stateHash, "--state-hash"},
-            {o.step != 1.0f / 60.0f, "--step"},
+            {o.step.has_value(), "--step"},
             {o.hitchFrame >= 0, "--hitch"},
         };
         for (const auto& [given, flag] : runFlags)
@@ -67,7 +67,7 @@ std::string CheckCombination(const Options& o) {
     }
     if (o.stateHash && !o.headless)
         return "--state-hash needs --headless (a windowed run's frame times are not repeatable)";
-    if (o.step != 1.0f / 60.0f && !o.headless)
+    if (o.step && !o.headless)
         return "--step needs --headless (a window's frames take the time they take)";
     if (o.hitchFrame >= 0 && !o.headless)
         return "--hitch needs --headless (a window's frames take the time they take)";
@@ -187,11 +187,13 @@ ParseResult ParseCommandLine(int argc, char** argv) {
             }
         } else if (a == "--step") {
             if (!value("--step", v)) return r;
-            if (!ParseSeconds(v, o.step) || !(o.step > 0) || o.step > kLongestFrameOption) {
+            float step = 0;
+            if (!ParseSeconds(v, step) || !(step > 0) || step > kLongestFrameOption) {
                 r.error =
                     "--step takes seconds above 0 and at most 10 (0.0333 or 1/30), got '" + v + "'";
                 return r;
             }
+            o.step = step;
         } else if (a == "--hitch") {
             if (!value("--hitch", v)) return r;
             const size_t colon = v.find(':');
@@ -252,7 +254,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
 }
 
 float HeadlessFrameTime(const Options& o, long frame) {
-    return frame == o.hitchFrame ? o.hitchSeconds : o.step;
+    constexpr float kDefaultStep = 1.0f / 60.0f;
+    return frame == o.hitchFrame ? o.hitchSeconds : o.step.value_or(kDefaultStep);
 }
 
 ReplayParse ParseReplayCommandLine(const std::vector<std::string>& args) {

@@ -27,7 +27,7 @@ struct Options {
     std::string autoplay;       // MODE:LEVEL for the bot to play; empty: a player plays
     bool stats = false;         // print the STATS line at exit
     bool stateHash = false;     // headless: print the STATE_HASH line at exit
-    float step = 1.0f / 60.0f;  // headless: every frame's time, seconds (--step)
+    std::optional<float> step;  // headless: every frame's time (--step); none: 1/60 s
     long hitchFrame = -1;       // headless: this frame (from 1) lasts hitchSeconds
     float hitchSeconds = 2.0f;
     std::vector<std::string> subcommand;  // e.g. {"prefs", "list"}

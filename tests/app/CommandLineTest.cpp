@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "'50:-1'"},
         BadCase{{"--step", "1/30"},
                 "--step needs --headless (a window's frames take the time they take)"},
+        BadCase{{"--check", "--step", "1/60"},
+                "--check validates the content folder and exits; --step does not apply to it"},
         BadCase{{"--hitch", "50"},
                 "--hitch needs --headless (a window's frames take the time they take)"},
         BadCase{{"--autoplay", "Career"},
