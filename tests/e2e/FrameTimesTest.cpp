@@ -2,8 +2,9 @@
 // at 1/30, 1/60 and 1/120 s frames, and at 1/60 s with one 2 s frame in the middle of play, is
 // played by the bot from a fresh save to a win of Career 1 and of Transport 1 and through
 // Survival without a death; no frame runs more than the capped number of physics steps, and the
-// stall costs at most that many. The fast variant plays the first 90 s of a Survival run; the
-// long one (label "long") plays Survival to its end.
+// stall costs at most that many. The fast variant plays the first 90 s of a Survival run with
+// one seed; the long one (label "long") plays every case with three seeds and Survival to its
+// end.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -54,10 +55,10 @@ struct PlayedRun {
     int exitCode = -1;
 };
 
-PlayedRun Play(const fs::path& dir, const Schedule& s, const Level& l) {
-    std::vector<std::string> args{
-        "--headless", "--autoplay",        l.target, "--seed", "5", "--step", s.step,
-        "--content",  TRIFORM_CONTENT_DIR, "--stats"};
+PlayedRun Play(const fs::path& dir, const Schedule& s, const Level& l, int seed) {
+    std::vector<std::string> args{"--headless",         "--autoplay", l.target, "--seed",
+                                  std::to_string(seed), "--step",     s.step,   "--content",
+                                  TRIFORM_CONTENT_DIR,  "--stats"};
     if (s.hitch) {
         args.push_back("--hitch");
         args.push_back(std::to_string(long(std::lround(kHitchAt / s.stepSeconds))) + ":2");
@@ -95,23 +96,33 @@ TEST(FrameTimes, TheBotWinsAndSurvivesAtEveryFrameTimeAndAcrossAHitch) {
         {"Survival:1", TRIFORM_SURVIVAL_TO_THE_END ? "survival survived" : "survival 90 s alive",
          TRIFORM_SURVIVAL_TO_THE_END ? "\"survived\"" : "\"timeout\"", survival},
     };
+    // The long variant plays each case with three seeds.
+    const std::vector<int> seeds =
+        TRIFORM_SURVIVAL_TO_THE_END ? std::vector<int>{5, 6, 7} : std::vector<int>{5};
     for (const Schedule& s : kSchedules) {
         for (const Level& l : levels) {
-            SCOPED_TRACE(std::string(s.name) + ", " + l.target);
-            const PlayedRun r = Play(dir, s, l);
-            const int most = MostStepsInAFrame(r.stats);
-            const bool played = r.exitCode == 0 && Field(r.autoplay, "outcome") == l.outcome &&
-                                Field(r.autoplay, "deaths") == "0";
-            // A hitch takes the capped frame's steps; no other frame comes near them.
-            const bool bounded = most >= 1 && most <= tf::Time::kMaximumFixedStepsPerFrame &&
-                                 (!s.hitch || most >= tf::Time::kMaximumFixedStepsPerFrame - 1) &&
-                                 (s.hitch || most <= 2);
-            EXPECT_EQ(r.exitCode, 0);
-            EXPECT_EQ(Field(r.autoplay, "outcome"), l.outcome) << r.autoplay;
-            EXPECT_EQ(Field(r.autoplay, "deaths"), "0") << r.autoplay;
-            EXPECT_TRUE(bounded) << "most physics steps in a frame: " << most << "\n" << r.stats;
-            tf::test::PrintProbeSummary(std::string("frame time ") + s.name + ": " + l.probeName, 1,
-                                        played && bounded ? 0 : 1);
+            int failures = 0;
+            for (int seed : seeds) {
+                SCOPED_TRACE(std::string(s.name) + ", " + l.target + ", seed " +
+                             std::to_string(seed));
+                const PlayedRun r = Play(dir, s, l, seed);
+                const int most = MostStepsInAFrame(r.stats);
+                const bool played = r.exitCode == 0 && Field(r.autoplay, "outcome") == l.outcome &&
+                                    Field(r.autoplay, "deaths") == "0";
+                // A hitch takes the capped frame's steps; no other frame comes near them.
+                const bool bounded =
+                    most >= 1 && most <= tf::Time::kMaximumFixedStepsPerFrame &&
+                    (!s.hitch || most >= tf::Time::kMaximumFixedStepsPerFrame - 1) &&
+                    (s.hitch || most <= 2);
+                EXPECT_EQ(r.exitCode, 0);
+                EXPECT_EQ(Field(r.autoplay, "outcome"), l.outcome) << r.autoplay;
+                EXPECT_EQ(Field(r.autoplay, "deaths"), "0") << r.autoplay;
+                EXPECT_TRUE(bounded) << "most physics steps in a frame: " << most << "\n"
+                                     << r.stats;
+                if (!played || !bounded) ++failures;
+            }
+            tf::test::PrintProbeSummary(std::string("frame time ") + s.name + ": " + l.probeName,
+                                        long(seeds.size()), failures);
         }
     }
     fs::remove_all(dir);
