@@ -4,11 +4,13 @@
 // pose can have followed from it. (That two runs of one seed give the same hash is shown by the
 // executable's runs in StateHashTest.)
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "engine/core/StateHash.h"
 #include "engine/kits/BasicBehaviour.h"
 #include "game/player/FlyControllerC.h"
+#include "tests/ProbeSummary.h"
 #include "tests/e2e/SteppedGame.h"
 
 namespace triform::e2e {
@@ -65,6 +67,7 @@ TEST_F(StateValues, ADifferenceOnlyInHealthScoreOrStaminaGivesAnotherHash) {
         // The first reward shows the floating points in both states; the second adds score alone.
         {"one reward more", reward, reward, true},
     };
+    int failures = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Play();
@@ -76,7 +79,10 @@ TEST_F(StateValues, ADifferenceOnlyInHealthScoreOrStaminaGivesAnotherHash) {
             EXPECT_NE(h.hash, base.hash);
         else
             EXPECT_EQ(h.hash, base.hash);
+        if ((h.hash != base.hash) != c.differs || h.objects != base.objects) ++failures;
     }
+    tf::test::PrintProbeSummary("state hash: game values (health, score, coins, stamina)",
+                                long(std::size(cases)), failures);
 }
 
 // The animal's stamina lives in the movement manager (an engine kit): it counts too.

@@ -71,11 +71,12 @@ protected:
     void RunScheduled(float seconds, When&& hitchWhen, Each&& each) {
         float elapsed = 0;
         bool hitched = schedule.hitch <= 0;
+        hitchTaken = false;
         while (elapsed < seconds) {
             float dt = schedule.step;
             if (!hitched && hitchWhen()) {
                 dt = schedule.hitch;
-                hitched = true;
+                hitched = hitchTaken = true;
             }
             world->Step(dt);
             elapsed += dt;
@@ -84,6 +85,11 @@ protected:
         }
     }
     int mostSteps = 0;
+    bool hitchTaken = false;  // the last RunScheduled ran its hitch
+    // A schedule with a hitch must have run it, or the case did not test it.
+    void ExpectHitchTaken() const {
+        if (schedule.hitch > 0) EXPECT_TRUE(hitchTaken) << "the hitch never came";
+    }
 };
 
 }  // namespace triform::e2e

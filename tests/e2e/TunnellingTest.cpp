@@ -149,6 +149,7 @@ TEST_F(Tunnelling, TheBusDrivenFlatOutIntoABuildingStopsAtItsWall) {
         EXPECT_GT(closest, 1) << "the bus's centre came within 1 m of the wall: into it";
         EXPECT_LT(deepest, 0) << "the bus's centre went into the building";
         EXPECT_LE(mostSteps, tf::Time::kMaximumFixedStepsPerFrame);
+        ExpectHitchTaken();
         Report("bus vs wall", s, !(closest < 4 && closest > 1 && deepest < 0));
     }
 }
@@ -192,6 +193,7 @@ TEST_F(Tunnelling, ALaserBoltShotAtAWallHitsItAtTheWall) {
         EXPECT_GT(hitDistance, 0) << "the bolt hit " << -hitDistance << " m inside the wall";
         EXPECT_LT(hitDistance, 1.0f) << "the bolt hit something before the wall";
         EXPECT_LT(deepest, 0) << "the bolt went " << deepest << " m into a building";
+        ExpectHitchTaken();
         Report("laser bolt vs wall", s,
                !(hit && hitDistance > 0 && hitDistance < 1 && deepest < 0));
     }
@@ -237,6 +239,7 @@ TEST_F(Tunnelling, TheRobotWalkingOrFlyingAtAWallStaysOutsideIt) {
             if (m.fly) Input().ReleaseButton("Sprint");
             EXPECT_LT(closest, 1.5f) << "the robot stopped short of the wall";
             EXPECT_LT(deepest, 0) << "the robot went " << deepest << " m into a building";
+            ExpectHitchTaken();
             Report(m.name + std::string(" vs wall"), s, !(closest < 1.5f && deepest < 0));
         }
     }
@@ -280,6 +283,7 @@ TEST_F(Tunnelling, AShotDownCraftFallsOntoTheStreetNotThroughIt) {
         const auto* body = craft->GetComponent<tf::Rigidbody>();
         ASSERT_NE(body, nullptr);
         EXPECT_LT(glm::length(body->velocity()), 1.0f) << "the wreck has not come to rest";
+        ExpectHitchTaken();
         Report("craft wreck vs street", s, !(lowest > 0 && rest < height - 2));
     }
 }
