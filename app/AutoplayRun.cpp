@@ -20,7 +20,6 @@ namespace tf::app {
 
 namespace {
 
-constexpr float kHeadlessStep = 1.0f / 60.0f;
 std::string g_freshFolder;
 
 // The outcome, taken from the bot before its world goes: the AUTOPLAY line is printed only once
@@ -102,9 +101,10 @@ int RunAutoplay(const Options& o) {
         bot = std::make_unique<game::autoplay::AutoplayBot>(*target, game.scripted());
         for (long f = 0; f < frames && !bot->finished() && !world.quitRequested(); ++f) {
             stats.BeginFrame();
-            world.Step(kHeadlessStep);
+            const float dt = HeadlessFrameTime(o, f + 1);
+            world.Step(dt);
             stats.EndFrame(world);
-            bot->Tick(kHeadlessStep);
+            bot->Tick(dt);
         }
         FinishSessionRecording(world);
         outcome = Take(*bot);

@@ -15,6 +15,26 @@ bool ParseLong(const std::string& s, long& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+// Seconds as a decimal ("0.0333") or a fraction of whole numbers ("1/30").
+bool ParseSeconds(const std::string& s, float& out) {
+    const size_t slash = s.find('/');
+    if (slash != std::string::npos) {
+        long num = 0, den = 0;
+        if (!ParseLong(s.substr(0, slash), num) || !ParseLong(s.substr(slash + 1), den) || den <= 0)
+            return false;
+        out = float(double(num) / double(den));
+        return true;
+    }
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return false;
+    out = float(v);
+    return true;
+}
+
+// The longest frame time the frame-time options take; the frame loop caps game time at 0.333 s.
+constexpr float kLongestFrameOption = 10.0f;
+
 bool ParseULL(const std::string& s, unsigned long long& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
@@ -37,6 +57,8 @@ std::string CheckCombination(const Options& o) {
             {!o.recordFile.empty(), "--record"},
             {o.stats, "--stats"},
             {o.stateHash, "--state-hash"},
+            {o.step.has_value(), "--step"},
+            {o.hitchFrame >= 0, "--hitch"},
         };
         for (const auto& [given, flag] : runFlags)
             if (given)
@@ -45,6 +67,10 @@ std::string CheckCombination(const Options& o) {
     }
     if (o.stateHash && !o.headless)
         return "--state-hash needs --headless (a windowed run's frame times are not repeatable)";
+    if (o.step && !o.headless)
+        return "--step needs --headless (a window's frames take the time they take)";
+    if (o.hitchFrame >= 0 && !o.headless)
+        return "--hitch needs --headless (a window's frames take the time they take)";
     if (o.demo && !o.scene.empty())
         return "--scene does not apply to --demo (the demo scene is built in code)";
     if (o.demo && !o.inputFile.empty())
@@ -73,6 +99,11 @@ Options:
   --help                 show this text and exit
   --headless             no window, no GL, no audio device; fixed 1/60 s steps; scene loads
                          finish at a fixed frame, so a run is repeatable
+  --step SECONDS         with --headless, every frame lasts SECONDS (0.0333 or 1/30; more than
+                         0, at most 10; default 1/60); game time per frame is capped at 0.333 s
+                         and a frame runs at most 17 physics steps of 0.02 s
+  --hitch FRAME[:SEC]    with --headless, frame FRAME (from 1) lasts SEC seconds (default 2), as
+                         a stall of the machine would
   --frames N             run N frames, then exit 0 (headless default: 300; windowed: until
                          the window closes; with --screenshot: 60)
   --seed N               seed the game's random generator (repeatable runs)
@@ -95,12 +126,14 @@ Options:
                          (outcome won, lost, survived, locked, or timeout when --frames ends it)
   --stats                at exit print one line of frame statistics (before the AUTOPLAY line):
                          STATS {"frames":N,"sim_ms":{"mean":..,"p50":..,"p99":..,"max":..},
-                         "render_ms":{...},"draw_calls":{"mean":..,"max":..},"peak_rss_mb":..,
+                         "render_ms":{...},"draw_calls":{"mean":..,"max":..},
+                         "physics_steps":{"total":N,"max_per_frame":N},"peak_rss_mb":..,
                          "load_ms":{"Scene":..}} (in the window, F3 shows them as they happen)
   --state-hash           with --headless, at exit print one line (after the STATS line):
                          STATE_HASH {"frames":N,"objects":N,"hash":"16 hex digits"} over the
-                         positions and rotations of the active objects; the same seed, content
-                         and input give the same hash
+                         positions and rotations of the active objects and the game's values
+                         (score, coins, health, stamina); the same seed, content, input and
+                         frame times give the same hash
   --record FILE          record the session (input, frame times, seed, saved values) to FILE,
                          for `triform replay FILE`; the windowed game records every session
                          into DATA/replays/ unless the setting recordSessions is false
@@ -152,6 +185,29 @@ ParseResult ParseCommandLine(int argc, char** argv) {
                 r.error = "--frames takes a whole number >= 0, got '" + v + "'";
                 return r;
             }
+        } else if (a == "--step") {
+            if (!value("--step", v)) return r;
+            float step = 0;
+            if (!ParseSeconds(v, step) || !(step > 0) || step > kLongestFrameOption) {
+                r.error =
+                    "--step takes seconds above 0 and at most 10 (0.0333 or 1/30), got '" + v + "'";
+                return r;
+            }
+            o.step = step;
+        } else if (a == "--hitch") {
+            if (!value("--hitch", v)) return r;
+            const size_t colon = v.find(':');
+            const bool frameOk = ParseLong(v.substr(0, colon), o.hitchFrame) && o.hitchFrame >= 1;
+            const bool secondsOk = colon == std::string::npos ||
+                                   (ParseSeconds(v.substr(colon + 1), o.hitchSeconds) &&
+                                    o.hitchSeconds > 0 && o.hitchSeconds <= kLongestFrameOption);
+            if (!frameOk || !secondsOk) {
+                r.error =
+                    "--hitch takes FRAME (from 1) or FRAME:SECONDS (above 0, at most 10), "
+                    "got '" +
+                    v + "'";
+                return r;
+            }
         } else if (a == "--seed") {
             if (!value("--seed", v)) return r;
             unsigned long long s;
@@ -195,6 +251,11 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
     r.error = CheckCombination(o);
     return r;
+}
+
+float HeadlessFrameTime(const Options& o, long frame) {
+    constexpr float kDefaultStep = 1.0f / 60.0f;
+    return frame == o.hitchFrame ? o.hitchSeconds : o.step.value_or(kDefaultStep);
 }
 
 ReplayParse ParseReplayCommandLine(const std::vector<std::string>& args) {

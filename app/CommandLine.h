@@ -23,10 +23,13 @@ struct Options {
     std::string screenshot;
     std::string inputFile;
     bool check = false;
-    bool demo = false;                    // the runtime's demo scene instead of the game
-    std::string autoplay;                 // MODE:LEVEL for the bot to play; empty: a player plays
-    bool stats = false;                   // print the STATS line at exit
-    bool stateHash = false;               // headless: print the STATE_HASH line at exit
+    bool demo = false;          // the runtime's demo scene instead of the game
+    std::string autoplay;       // MODE:LEVEL for the bot to play; empty: a player plays
+    bool stats = false;         // print the STATS line at exit
+    bool stateHash = false;     // headless: print the STATE_HASH line at exit
+    std::optional<float> step;  // headless: every frame's time (--step); none: 1/60 s
+    long hitchFrame = -1;       // headless: this frame (from 1) lasts hitchSeconds
+    float hitchSeconds = 2.0f;
     std::vector<std::string> subcommand;  // e.g. {"prefs", "list"}
 
     // --- recording and replays
@@ -58,6 +61,8 @@ struct ParseResult {
 // Reads the flags and refuses combinations in which a flag would do nothing or cannot work.
 // Files named by flags are checked when the run starts (CheckCommandLineFiles).
 ParseResult ParseCommandLine(int argc, char** argv);
+// The time of frame `frame` (from 1) of a headless run: --step, or the hitch's on its frame.
+float HeadlessFrameTime(const Options& o, long frame);
 std::string HelpText();
 
 }  // namespace tf::app

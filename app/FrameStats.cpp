@@ -132,6 +132,8 @@ void FrameStats::EndFrame(World& world) {
     m_render.Add(renderMs);
     m_drawCallSum += drawCalls;
     m_drawCallMax = std::max(m_drawCallMax, drawCalls);
+    m_physicsSteps += world.fixedStepsThisFrame();
+    m_physicsStepsMax = std::max(m_physicsStepsMax, world.fixedStepsThisFrame());
 
     m_recentHead = (m_recentHead + 1) % kRecentFrames;
     m_recentCount = std::min(m_recentCount + 1, kRecentFrames);
@@ -181,7 +183,9 @@ std::string FrameStats::FormatLine() const {
     AppendTimes(out, "render_ms", m_render);
     out += ",\"draw_calls\":{\"mean\":";
     AppendNumber(out, drawCallsMean(), 2);
-    out += ",\"max\":" + std::to_string(m_drawCallMax) + "},\"peak_rss_mb\":";
+    out += ",\"max\":" + std::to_string(m_drawCallMax) + "},\"physics_steps\":{\"total\":";
+    out += std::to_string(m_physicsSteps) + ",\"max_per_frame\":";
+    out += std::to_string(m_physicsStepsMax) + "},\"peak_rss_mb\":";
     AppendNumber(out, PeakRssMb(), 1);
     out += ",\"load_ms\":{";
     for (size_t i = 0; i < m_loads.size(); ++i) {

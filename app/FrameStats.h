@@ -74,6 +74,9 @@ public:
     const TimeHistogram& render() const { return m_render; }
     double drawCallsMean() const { return frames() ? double(m_drawCallSum) / double(frames()) : 0; }
     int drawCallsMax() const { return m_drawCallMax; }
+    // Physics steps of the frames measured, in all and the most in one frame.
+    long long physicsSteps() const { return m_physicsSteps; }
+    int physicsStepsMax() const { return m_physicsStepsMax; }
     // Scene name and milliseconds from its load request to its first frame, first load of each
     // scene only, in the order they were loaded.
     const std::vector<std::pair<std::string, double>>& loads() const { return m_loads; }
@@ -81,8 +84,8 @@ public:
     const FrameSample& recent(int n) const;
     int recentCount() const { return m_recentCount; }
 
-    // STATS {"frames":N,"sim_ms":{...},"render_ms":{...},"draw_calls":{...},"peak_rss_mb":..,
-    // "load_ms":{...}}
+    // STATS {"frames":N,"sim_ms":{...},"render_ms":{...},"draw_calls":{...},
+    // "physics_steps":{"total":N,"max_per_frame":N},"peak_rss_mb":..,"load_ms":{...}}
     std::string FormatLine() const;
     // The process's peak resident set so far, in MiB.
     static double PeakRssMb();
@@ -95,6 +98,8 @@ private:
     TimeHistogram m_sim, m_render;
     long long m_drawCallSum = 0;
     int m_drawCallMax = 0;
+    long long m_physicsSteps = 0;
+    int m_physicsStepsMax = 0;
     std::array<FrameSample, kRecentFrames> m_recent{};
     int m_recentHead = 0, m_recentCount = 0;
     Clock::time_point m_frameStart{};

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr float kHeadlessStep = 1.0f / 60.0f;
-
 int RunHeadless(const tf::app::Options& o) {
     tf::World world;
     world.SetLockstep(true);
@@ -39,7 +37,7 @@ int RunHeadless(const tf::app::Options& o) {
         tf::app::BuildDemoScene(world);
         for (long f = 0; f < frames && !world.quitRequested(); ++f) {
             stats.BeginFrame();
-            world.Step(kHeadlessStep);
+            world.Step(tf::app::HeadlessFrameTime(o, f + 1));
             stats.EndFrame(world);
         }
         std::printf("%s\n", tf::app::FormatSummary(tf::app::SummarizeDemo(world)).c_str());
@@ -59,7 +57,7 @@ int RunHeadless(const tf::app::Options& o) {
     }
     for (long f = 0; f < frames && !world.quitRequested(); ++f) {
         stats.BeginFrame();
-        world.Step(kHeadlessStep);
+        world.Step(tf::app::HeadlessFrameTime(o, f + 1));
         stats.EndFrame(world);
     }
     tf::app::FinishSessionRecording(world);

@@ -33,9 +33,20 @@ void MixFloat(uint64_t& h, float f) {
 
 }  // namespace
 
+void StateValues::Add(int64_t v) {
+    Mix(m_h, v);
+    ++m_count;
+}
+
+void StateValues::Add(float v) {
+    MixFloat(m_h, v);
+    ++m_count;
+}
+
 StateHash HashWorldState(const World& world) {
     uint64_t h = kFnvOffset;
     size_t count = 0;
+    StateValues values(h);
     for (const GameObject* go : world.objects()) {
         if (!go || go->isTemplate() || !go->activeInHierarchy()) continue;
         const Transform* t = go->transform();
@@ -45,9 +56,12 @@ StateHash HashWorldState(const World& world) {
         // q and -q are the same rotation; hash the one with w >= 0.
         if (q.w < 0) q = -q;
         for (float f : {p.x, p.y, p.z, q.w, q.x, q.y, q.z}) MixFloat(h, f);
+        for (const auto& c : go->components())
+            if (const auto* source = dynamic_cast<const StateValueSource*>(c.get()))
+                source->AddStateValues(values);
         ++count;
     }
-    return {h, count};
+    return {h, count, values.count()};
 }
 
 std::string FormatStateHashLine(const World& world) {

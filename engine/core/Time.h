@@ -22,6 +22,10 @@ public:
     static bool inFixedTimeStep();
 
     static constexpr float kMaximumDeltaTime = 0.333f;
+    // The most physics steps one frame runs: a capped frame at the default fixed step (0.333 s
+    // of 0.02 s steps, plus what the last frame left over) takes 17; a frame never takes more,
+    // so a hitch costs at most that much simulation.
+    static constexpr int kMaximumFixedStepsPerFrame = 17;
 };
 
 }  // namespace tf

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/CopyPool.h"
 #include "engine/core/Log.h"
@@ -72,7 +73,8 @@ bool World::HasCurrent() {
 //  1. time: unscaled dt (headless: the fixed step given), deltaTime = min(dt, 0.333) * timeScale
 //  2. input systems sample their sources ("pressed this frame" lasts this frame only)
 //  3. the main-thread queue is drained, then pending Start calls run
-//  4. physics: while the accumulated scaled time holds a fixedDeltaTime: FixedUpdate on all,
+//  4. physics: while the accumulated scaled time holds a fixedDeltaTime (at most
+//     Time::kMaximumFixedStepsPerFrame steps in a frame): FixedUpdate on all,
 //     then each system's fixed step (physics step and its trigger / collision callbacks);
 //     no step runs while timeScale is 0
 //  5. Update on all, then systems' after-update hook (navigation agents)
@@ -157,7 +159,16 @@ void World::ForEachBehaviour(uint32_t bit, F&& call) {
 void World::RunFixedSteps() {
     m_fixedAccumulator += m_deltaTime;
     const double fdt = m_fixedDeltaTime;
+    int steps = 0;
     while (m_fixedAccumulator + 1e-7 >= fdt) {
+        if (steps == Time::kMaximumFixedStepsPerFrame) {
+            // A frame that holds more steps than the cap (a time scale above 1 on a long frame)
+            // lets the rest go, as the frame-time cap does: the simulation slows down instead of
+            // spending ever longer frames catching up.
+            m_fixedAccumulator = std::fmod(m_fixedAccumulator, fdt);
+            break;
+        }
+        ++steps;
         m_fixedAccumulator -= fdt;
         m_inFixed = true;
         ForEachBehaviour(detail::kFixedUpdate, [](Behaviour& b) { b.FixedUpdate(); });
@@ -166,6 +177,9 @@ void World::RunFixedSteps() {
         m_inFixed = false;
     }
     if (m_fixedAccumulator < 0) m_fixedAccumulator = 0;
+    m_fixedStepsThisFrame = steps;
+    m_mostFixedStepsInAFrame = std::max(m_mostFixedStepsInAFrame, steps);
+    m_fixedStepCount += steps;
 }
 
 void World::RunStarts() {

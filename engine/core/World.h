@@ -102,6 +102,11 @@ public:
     void SetFixedDeltaTime(float dt) { m_fixedDeltaTime = dt > 1e-4f ? dt : 1e-4f; }
     long frameCount() const { return m_frameCount; }
     bool inFixedTimeStep() const { return m_inFixed; }
+    // Physics steps run in the last frame, and the most any frame of this world has run. A frame
+    // never runs more than Time::kMaximumFixedStepsPerFrame, however long it took.
+    int fixedStepsThisFrame() const { return m_fixedStepsThisFrame; }
+    int mostFixedStepsInAFrame() const { return m_mostFixedStepsInAFrame; }
+    long fixedStepCount() const { return m_fixedStepCount; }
 
     // --- routines
     RoutineScheduler& routines() { return m_routines; }
@@ -200,6 +205,8 @@ private:
     float m_deltaTime = 0, m_unscaledDeltaTime = 0, m_timeScale = 1, m_fixedDeltaTime = 0.02f;
     double m_time = 0, m_unscaledTime = 0, m_fixedTime = 0, m_fixedAccumulator = 0;
     long m_frameCount = 0;
+    int m_fixedStepsThisFrame = 0, m_mostFixedStepsInAFrame = 0;
+    long m_fixedStepCount = 0;
     bool m_inFixed = false;
     bool m_quitRequested = false;
     bool m_lockstep = false;

@@ -35,6 +35,11 @@ void BasicBehaviour::SetStaminaBarProvider(BarProvider provider) {
     s_barProvider = std::move(provider);
 }
 
+void BasicBehaviour::AddStateValues(StateValues& out) const {
+    out.Add(c_Stamina);
+    out.Add(MaxStamina);
+}
+
 void BasicBehaviour::Awake() {
     if (s_barProvider)
         if (Image* bar = s_barProvider()) staminaBar = bar;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/StateHash.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
 
@@ -19,7 +20,7 @@ class TypeInfo;
 class CharacterMotor;
 class Animator;
 
-class BasicBehaviour : public Behaviour {
+class BasicBehaviour : public Behaviour, public StateValueSource {
     TF_COMPONENT(BasicBehaviour)
 public:
     bool FreezeMovement = false;
@@ -49,6 +50,8 @@ public:
 
     bool sprinting() const { return m_sprinting; }
     bool running() const { return m_running; }
+    // The stamina reserve, for the state hash.
+    void AddStateValues(StateValues& out) const override;
     static void Reflect(TypeInfo& t);
 
 private:

@@ -41,6 +41,12 @@ void HealthController::ShowFill(float fill) {
     if (tf::Image* bar = Health_Bar.get()) bar->fillAmount = fill;
 }
 
+void HealthController::AddStateValues(tf::StateValues& out) const {
+    out.Add(CurrentHealth);
+    out.Add(MaxHealth);
+    out.Add(isDead);
+}
+
 void HealthController::ApplyDamage(int damage) {
     if (isDead) return;
     if (isPlayer) {

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/EventList.h"
+#include "engine/core/StateHash.h"
 #include "engine/ui/Image.h"
 
 namespace tf {
@@ -17,7 +18,7 @@ class TypeInfo;
 
 namespace game {
 
-class HealthController : public tf::Behaviour {
+class HealthController : public tf::Behaviour, public tf::StateValueSource {
     TF_COMPONENT(HealthController)
 public:
     bool isPlayer = false;      // a player form: the HUD bar, no reward, immune at times
@@ -36,6 +37,8 @@ public:
     void Start() override;
 
     void ApplyDamage(int damage);
+    // Hit points and death, for the state hash.
+    void AddStateValues(tf::StateValues& out) const override;
     void Heal(float HealPoints);
 
     static void Reflect(tf::TypeInfo& t);

@@ -1,11 +1,15 @@
 #include "game/combat/ProjectileMoveScript.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/kits/ParticleEffects.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
@@ -37,6 +41,7 @@ float DrawError(float bound) {
 }  // namespace
 
 void ProjectileMoveScript::Start() {
+    m_sphere = GetComponent<tf::SphereCollider>();
     if (accuracy != 100) {
         accuracy = 1 - accuracy / 100;
         offset = tf::Vector3(0, DrawError(accuracy), 0);
@@ -61,7 +66,36 @@ void ProjectileMoveScript::Start() {
 void ProjectileMoveScript::Update() {
     if (speed == 0) return;
     tf::Transform* t = transform();
-    t->SetPosition(t->position() + (t->forward() + offset) * (speed * tf::Time::deltaTime()));
+    const tf::Vector3 move = (t->forward() + offset) * (speed * tf::Time::deltaTime());
+    tf::RaycastHit hit;
+    if (!SweepHits(move, hit)) {
+        t->SetPosition(t->position() + move);
+        return;
+    }
+    // Up to the contact, and the contact is the collision: the physics step after this frame
+    // might only find the shot past the wall, or never.
+    t->SetPosition(t->position() + glm::normalize(move) * hit.distance);
+    tf::Collision c;
+    c.collider = hit.collider;
+    c.thisCollider = m_sphere.get();
+    c.contacts.push_back({hit.point, hit.normal, 0, m_sphere.get(), hit.collider});
+    OnCollisionEnter(c);
+}
+
+bool ProjectileMoveScript::SweepHits(const tf::Vector3& move, tf::RaycastHit& hit) const {
+    const tf::SphereCollider* sphere = m_sphere.get();
+    const float length = glm::length(move);
+    if (!sphere || !sphere->enabled() || length <= 0) return false;
+    const tf::Transform* t = transform();
+    const tf::Vector3 scale = t->lossyScale();
+    const float radius =
+        sphere->radius() * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    if (!tf::Physics::SphereCast(t->position(), radius, move, hit, length,
+                                 tf::layers::kDefaultRaycastLayers,
+                                 tf::QueryTriggerInteraction::Ignore, sphere))
+        return false;
+    const tf::GameObject* other = hit.gameObject();
+    return other && other->tag != "Bullet";
 }
 
 void ProjectileMoveScript::OnCollisionEnter(const tf::Collision& collision) {

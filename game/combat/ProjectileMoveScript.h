@@ -1,7 +1,9 @@
 // A moved projectile: every frame it moves along its forward direction plus a small aim error
-// drawn once from its accuracy. Its first collision with anything but another projectile plays
-// the hit sound, lets its trails fade out in place, makes the hit effect at the contact, hands
-// its damage dealer the struck object and removes the projectile on the next frame.
+// drawn once from its accuracy. The move is swept with its sphere collider, so that a long frame
+// cannot carry it past a wall or deep into it; what the sweep meets first (not a trigger, not
+// another projectile) is its collision. Its first collision with anything but another projectile
+// plays the hit sound, lets its trails fade out in place, makes the hit effect at the contact,
+// hands its damage dealer the struck object and removes the projectile on the next frame.
 #pragma once
 
 #include <memory>
@@ -10,6 +12,8 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/scene/AssetRef.h"
 
 namespace tf {
@@ -41,9 +45,12 @@ public:
 
 private:
     tf::Routine RemoveNextFrame();
+    // The first collider the shot's sphere meets along `move`, other projectiles left out.
+    bool SweepHits(const tf::Vector3& move, tf::RaycastHit& hit) const;
 
     tf::Vector3 offset{0, 0, 0};
     bool collided = false;
+    tf::Ref<tf::SphereCollider> m_sphere;
 };
 
 }  // namespace game

@@ -387,6 +387,12 @@ tf::Routine GameManager::CutSceneController() {
 
 // --- score and outcome ---------------------------------------------------------------------------
 
+void GameManager::AddStateValues(tf::StateValues& out) const {
+    out.Add(levelScore);
+    out.Add(PointsToGain);
+    out.Add(PlayerPrefs::GetInt("Score", 0));
+}
+
 void GameManager::GiveReward(int points) {
     if (!FloatingScoreText) return;
     tf::GameObject* g = FloatingScoreText->gameObject();

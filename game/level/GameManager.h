@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/StateHash.h"
 #include "engine/core/StaticEvent.h"
 #include "engine/kits/Minimap.h"
 #include "engine/kits/Traffic.h"
@@ -69,7 +70,7 @@ enum class LevelPhase {
     Ended,   // the result panel is up
 };
 
-class GameManager : public tf::Behaviour {
+class GameManager : public tf::Behaviour, public tf::StateValueSource {
     TF_COMPONENT(GameManager)
 public:
     // --- shared across scenes
@@ -157,6 +158,8 @@ public:
     // The four-fold coins were taken in this level.
     bool coins4xTaken() const { return m_coins4xTaken; }
     LevelPhase phase() const;
+    // The level score, its goal and the coins saved so far, for the state hash.
+    void AddStateValues(tf::StateValues& out) const override;
 
     static void Reflect(tf::TypeInfo& t);
 

@@ -61,6 +61,11 @@ void FlyControllerC::Reflect(tf::TypeInfo& t) {
 // The reserve is filled when the form is made, not on its first frame: a form switched to for
 // the first time is awoken by its activation, then handed the old form's stamina before its
 // first frame, and must keep what it was handed.
+void FlyControllerC::AddStateValues(tf::StateValues& out) const {
+    out.Add(Stamina);
+    out.Add(maxStamina);
+}
+
 void FlyControllerC::Awake() {
     Stamina = maxStamina;
 }

@@ -11,6 +11,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/StateHash.h"
 #include "engine/kits/CharacterMotor.h"
 #include "engine/kits/OrbitCameraRig.h"
 #include "engine/physics/CharacterController.h"
@@ -23,7 +24,7 @@ class TypeInfo;
 
 namespace game {
 
-class FlyControllerC : public tf::Behaviour {
+class FlyControllerC : public tf::Behaviour, public tf::StateValueSource {
     TF_COMPONENT(FlyControllerC)
 public:
     static constexpr int kTakeOffKey = 117;  // U: take off when pressed, climb while held
@@ -50,6 +51,8 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    // The boost reserve, for the state hash.
+    void AddStateValues(tf::StateValues& out) const override;
 
     // Event-list reactions.
     void HurtMe();

@@ -28,6 +28,33 @@ TEST(CommandLine, ParsesFlags) {
     EXPECT_EQ(r.options.scene, "MainScene");
     EXPECT_EQ(r.options.logFile, "l.txt");
     EXPECT_EQ(r.options.contentDir, "c");
+    // Without the frame-time flags every headless frame lasts 1/60 s.
+    for (long f : {1L, 2L, 500L}) EXPECT_FLOAT_EQ(HeadlessFrameTime(r.options, f), 1.0f / 60);
+}
+
+TEST(CommandLine, FrameTimesFollowTheStepAndTheHitch) {
+    struct Case {
+        std::vector<std::string> args;
+        float step;
+        long hitchFrame;
+        float hitchSeconds;
+    };
+    const Case cases[] = {
+        {{"--step", "1/30"}, 1.0f / 30, -1, 2},
+        {{"--step", "0.008333"}, 0.008333f, -1, 2},
+        {{"--hitch", "240"}, 1.0f / 60, 240, 2},
+        {{"--step", "1/120", "--hitch", "90:0.5"}, 1.0f / 120, 90, 0.5f},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ParseResult r = Parse(args);
+        ASSERT_EQ(r.error, "") << args[1];
+        for (long f : {1L, 89L, 90L, 91L, 239L, 240L, 241L}) {
+            const float expected = f == c.hitchFrame ? c.hitchSeconds : c.step;
+            EXPECT_FLOAT_EQ(HeadlessFrameTime(r.options, f), expected) << args[1] << " frame " << f;
+        }
+    }
 }
 
 struct BadCase {
@@ -65,6 +92,26 @@ INSTANTIATE_TEST_SUITE_P(
             "--check validates the content folder and exits; --state-hash does not apply to it"},
         BadCase{{"--state-hash"},
                 "--state-hash needs --headless (a windowed run's frame times are not repeatable)"},
+        // Frame times: seconds above 0 and at most 10, a hitch on a frame from 1, headless only.
+        BadCase{{"--headless", "--step", "0"},
+                "--step takes seconds above 0 and at most 10 (0.0333 or 1/30), got '0'"},
+        BadCase{{"--headless", "--step", "1/0"},
+                "--step takes seconds above 0 and at most 10 (0.0333 or 1/30), got '1/0'"},
+        BadCase{{"--headless", "--step", "11"},
+                "--step takes seconds above 0 and at most 10 (0.0333 or 1/30), got '11'"},
+        BadCase{{"--headless", "--step", "fast"},
+                "--step takes seconds above 0 and at most 10 (0.0333 or 1/30), got 'fast'"},
+        BadCase{{"--headless", "--hitch", "0"},
+                "--hitch takes FRAME (from 1) or FRAME:SECONDS (above 0, at most 10), got '0'"},
+        BadCase{{"--headless", "--hitch", "50:-1"},
+                "--hitch takes FRAME (from 1) or FRAME:SECONDS (above 0, at most 10), got "
+                "'50:-1'"},
+        BadCase{{"--step", "1/30"},
+                "--step needs --headless (a window's frames take the time they take)"},
+        BadCase{{"--check", "--step", "1/60"},
+                "--check validates the content folder and exits; --step does not apply to it"},
+        BadCase{{"--hitch", "50"},
+                "--hitch needs --headless (a window's frames take the time they take)"},
         BadCase{{"--autoplay", "Career"},
                 "--autoplay takes MODE:LEVEL (e.g. Career:1), got 'Career'"},
         BadCase{{"--autoplay", "Career:1", "--input", "run.json"},
@@ -103,14 +150,18 @@ TEST(CommandLine, HelpOffersExactlyTheFlagsTheParserTakes) {
         if (!value.empty() && std::isupper(static_cast<unsigned char>(value[0])))
             args.push_back(flag == "--frames" || flag == "--seed" ? "3"
                            : flag == "--autoplay"                 ? "Career:1"
+                           : flag == "--step"                     ? "1/30"
+                           : flag == "--hitch"                    ? "100:2"
                                                                   : "x");
-        if (flag == "--state-hash") args.push_back("--headless");
+        if (flag == "--state-hash" || flag == "--step" || flag == "--hitch")
+            args.push_back("--headless");
         EXPECT_EQ(Parse(args).error, "") << flag;
     }
     const std::vector<std::string> expected{
-        "--help",  "--headless", "--frames", "--seed",       "--data-dir", "--content",
-        "--scene", "--settings", "--log",    "--screenshot", "--input",    "--check",
-        "--demo",  "--autoplay", "--stats",  "--state-hash", "--record"};
+        "--help",     "--headless",   "--step",       "--hitch", "--frames",
+        "--seed",     "--data-dir",   "--content",    "--scene", "--settings",
+        "--log",      "--screenshot", "--input",      "--check", "--demo",
+        "--autoplay", "--stats",      "--state-hash", "--record"};
     EXPECT_EQ(offered, expected);
     EXPECT_NE(help.find("prefs list"), std::string::npos);
     EXPECT_NE(help.find("triform replay FILE"), std::string::npos);

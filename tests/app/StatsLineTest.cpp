@@ -42,7 +42,7 @@ std::vector<std::string> Keys(const ordered_json& object) {
 // The shape every STATS line has, and the order within each time summary.
 void ExpectStatsShape(const ordered_json& s, long frames) {
     ASSERT_EQ(Keys(s), (std::vector<std::string>{"frames", "sim_ms", "render_ms", "draw_calls",
-                                                 "peak_rss_mb", "load_ms"}));
+                                                 "physics_steps", "peak_rss_mb", "load_ms"}));
     EXPECT_EQ(s["frames"].get<long>(), frames);
     for (const char* key : {"sim_ms", "render_ms"}) {
         SCOPED_TRACE(key);
@@ -58,6 +58,11 @@ void ExpectStatsShape(const ordered_json& s, long frames) {
     // The menus and the level draw something every frame, the UI at least.
     EXPECT_GT(s["draw_calls"]["mean"].get<double>(), 0);
     EXPECT_LE(s["draw_calls"]["mean"].get<double>(), s["draw_calls"]["max"].get<double>());
+    ASSERT_EQ(Keys(s["physics_steps"]), (std::vector<std::string>{"total", "max_per_frame"}));
+    // 1/60 s frames of 0.02 s steps: one step in most frames, none in some, never two.
+    EXPECT_GT(s["physics_steps"]["total"].get<long>(), frames / 2);
+    EXPECT_LE(s["physics_steps"]["total"].get<long>(), frames);
+    EXPECT_EQ(s["physics_steps"]["max_per_frame"].get<int>(), 1);
     EXPECT_GT(s["peak_rss_mb"].get<double>(), 1);
     for (const auto& v : s["load_ms"]) EXPECT_GE(v.get<double>(), 0);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 
@@ -53,6 +56,48 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCount{0.02f, 0, 100, 0},      // frozen: no step at all
                       StepCount{0.02f, 0.5f, 100, 50},  // half speed
                       StepCount{1.0f, 1, 3, 49}));      // dt capped at 0.333 s: 0.999 s in all
+
+// However long a frame takes and whatever the time scale, one frame runs at most
+// Time::kMaximumFixedStepsPerFrame physics steps; the counters name each frame's steps.
+struct FrameSchedule {
+    const char* name;
+    float dt;               // every frame's unscaled time
+    float hitch;            // one frame of this long in the middle; 0: none
+    float scale;            // time scale
+    int mostLow, mostHigh;  // the most steps a frame runs lies in [mostLow, mostHigh]
+};
+
+class StepsPerFrame : public ::testing::TestWithParam<FrameSchedule> {};
+
+TEST_P(StepsPerFrame, AFrameRunsAtMostTheCappedNumberOfSteps) {
+    const FrameSchedule c = GetParam();
+    World world;
+    world.SetTimeScale(c.scale);
+    long counted = 0;
+    int most = 0;
+    for (int i = 0; i < 240; ++i) {
+        world.Step(i == 120 && c.hitch > 0 ? c.hitch : c.dt);
+        EXPECT_LE(world.fixedStepsThisFrame(), Time::kMaximumFixedStepsPerFrame) << "frame " << i;
+        counted += world.fixedStepsThisFrame();
+        most = std::max(most, world.fixedStepsThisFrame());
+    }
+    EXPECT_EQ(world.fixedStepCount(), counted);
+    EXPECT_EQ(world.mostFixedStepsInAFrame(), most);
+    EXPECT_GE(most, c.mostLow);
+    EXPECT_LE(most, c.mostHigh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StepsPerFrame,
+                         ::testing::Values(FrameSchedule{"thirty", 1.0f / 30, 0, 1, 2, 2},
+                                           FrameSchedule{"sixty", 1.0f / 60, 0, 1, 1, 1},
+                                           FrameSchedule{"hundredtwenty", 1.0f / 120, 0, 1, 1, 1},
+                                           // 0.333 s of game time and what the last frame left over
+                                           FrameSchedule{"hitch", 1.0f / 60, 2.0f, 1, 16, 17},
+                                           FrameSchedule{"everyFrameLong", 2.0f, 0, 1, 17, 17},
+                                           FrameSchedule{"fastForwardHitch", 1.0f / 60, 2.0f, 3, 17,
+                                                         17},
+                                           FrameSchedule{"fastForward", 0.25f, 0, 4, 17, 17}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Time, DeltaTimeIsCappedAndScaledWhileUnscaledIsNot) {
     World world;
