@@ -52,7 +52,7 @@ public:
         if (state->destroyed) ++state->callsAfterDestroyed;
         ++state->calls;
     }
-    void OnDestroy() { state->destroyed = true; }
+    void OnDestroy() override { state->destroyed = true; }
 };
 
 // Completions the client posts are held here, from whatever thread posts them, and handed to
