@@ -95,9 +95,9 @@ TEST(HTTP_LATE, ARoutineAwaitingARequestIsNeverResumedAfterItsObjectIsGone) {
         long long failures = 0;
         for (int i = 0; i < kCycles; ++i)
             failures += RunWaiterCycle(world, http, server.Url("/ok"), when);
-        PrintProbeSummary(std::string("http waiter destroyed ") + WhenName(when) +
-                              " its request completes",
-                          kCycles, failures);
+        PrintProbeSummary(
+            std::string("http waiter destroyed ") + WhenName(when) + " its request completes",
+            kCycles, failures);
         EXPECT_EQ(failures, 0) << WhenName(when);
     }
 }
@@ -151,12 +151,12 @@ TEST(HTTP_LATE, ClientsOnSeveralThreadsEndedWithRequestsOnTheirWayLeaveThemDone)
             const auto& r = requests[size_t(t)];
             const bool whole = r->ok() && r->body() == "hello";
             const bool cancelled = r->errorKind() == HttpError::Cancelled && r->body().empty();
-            failures += !r->isDone() || !(whole || cancelled) ||
-                        (when == When::After && !whole) || (when == When::Before && !cancelled);
+            failures += !r->isDone() || !(whole || cancelled) || (when == When::After && !whole) ||
+                        (when == When::Before && !cancelled);
         }
     }
-    PrintProbeSummary("http clients on threads ended with requests on their way",
-                      rounds * kThreads, failures);
+    PrintProbeSummary("http clients on threads ended with requests on their way", rounds * kThreads,
+                      failures);
     EXPECT_EQ(failures, 0);
 }
 
