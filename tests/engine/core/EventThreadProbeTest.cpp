@@ -153,30 +153,32 @@ TEST(EVENT_THREADS, SubscribersComingAndGoingOnOtherThreadsAreCalledAtMostOncePe
             if (stableLast[size_t(h)].exchange(raise) == raise) ++failures;  // twice in a raise
         }));
     }
-    std::atomic<bool> stop{false};
+    // Each churner goes through kCycles handlers; the main thread raises until all are done.
+    std::atomic<int> churning{kChurners};
     std::vector<std::thread> churners;
     for (int c = 0; c < kChurners; ++c)
         churners.emplace_back([&] {
-            while (!stop) {
+            for (int i = 0; i < kCycles; ++i) {
                 auto last = std::make_shared<std::atomic<int>>(-1);
                 auto gone = std::make_shared<std::atomic<bool>>(false);
                 const SubscriptionId id = event.Subscribe([last, gone, &failures](int raise) {
-                    if (*gone) ++failures;  // after its unsubscribe returned
+                    if (*gone) ++failures;                           // after its unsubscribe
                     if (last->exchange(raise) == raise) ++failures;  // twice in one raise
                 });
                 std::this_thread::yield();
                 event.Unsubscribe(id);
                 *gone = true;
             }
+            --churning;
         });
-    for (int r = 0; r < kCycles; ++r) event.Raise(r);
-    stop = true;
+    int raises = 0;
+    while (churning > 0 || raises < kCycles) event.Raise(raises++);
     for (auto& t : churners) t.join();
     for (int h = 0; h < kStable; ++h) {
-        if (stableCalls[size_t(h)] != kCycles) ++failures;
+        if (stableCalls[size_t(h)] != raises) ++failures;
         event.Unsubscribe(stableIds[size_t(h)]);
     }
-    PrintProbeSummary("event subscribe/unsubscribe while raising", kCycles, failures);
+    PrintProbeSummary("event subscribe/unsubscribe while raising", raises, failures);
     EXPECT_EQ(failures.load(), 0);
     EXPECT_TRUE(event.empty());
 }

@@ -83,7 +83,7 @@ TEST(ANALYTICS_LATE, ChecksCompletingOnTheirOwnThreadsAtOnceEachReachTheirListen
     LogCapture quiet;
     long long failures = 0;
     constexpr int kChecks = 8;
-    for (int cycle = 0; cycle < kCycles / 10; ++cycle) {
+    for (int cycle = 0; cycle < kCycles / kChecks; ++cycle) {
         AnalyticsClient client(CheckOptions(nullptr));  // no poster: results complete there
         std::atomic<int> heard[kChecks] = {};
         for (int i = 0; i < kChecks; ++i)
@@ -93,7 +93,7 @@ TEST(ANALYTICS_LATE, ChecksCompletingOnTheirOwnThreadsAtOnceEachReachTheirListen
         client.WaitForChecks();
         for (auto& h : heard) failures += h.load() != 1;
     }
-    PrintProbeSummary("analytics check completing on its own thread", kCycles / 10 * kChecks,
+    PrintProbeSummary("analytics check completing on its own thread", kCycles / kChecks * kChecks,
                       failures);
     EXPECT_EQ(failures, 0);
 }
@@ -182,7 +182,7 @@ TEST(ANALYTICS_LATE, AnUploadCutOffByTheClientsEndLosesNoEvent) {
     ASSERT_TRUE(collector) << error;
     TempDir dir;
     long long failures = 0;
-    const int cycles = kCycles / 3;
+    const int cycles = kCycles;
     for (int cycle = 0; cycle < cycles; ++cycle) {
         const When when = When(cycle % 3);
         AnalyticsClientOptions o;

@@ -78,7 +78,7 @@ TEST_F(AD_OWNERS, AControllerThatEndedHearsNothingFromItsNetworks) {
 
 TEST_F(AD_OWNERS, ARewardedAdClosedAfterItsControllerEndedRewardsNobody) {
     Fill("AdMob", 1);
-    const int cycles = kCycles / 10;
+    const int cycles = kCycles;
     long long failures = 0;
     for (int i = 0; i < cycles; ++i) failures += Cycle(30, true);
     tf::test::PrintProbeSummary("ad controller ended with its rewarded ad on screen", cycles,
