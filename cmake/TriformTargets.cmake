@@ -37,7 +37,7 @@ function(triform_test name)
   # fast one would lend the fast one its label and timeout (and "-LE long" would drop it), so
   # long variants' tests carry a prefix.
   set(prefix "")
-  if("long" IN_LIST ARG_LABELS)
+  if(ARG_LABELS MATCHES "long")
     set(prefix "long.")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}" PROPERTIES ${props})

@@ -128,7 +128,10 @@ AnalyticsStatus AnalyticsClient::RunCheck(const CheckInputs& in) {
 
 void AnalyticsClient::CheckDependenciesAsync(std::function<void(AnalyticsStatus)> done) {
     const int id = ++m_nextCheckId;
-    m_pendingChecks[id] = std::move(done);
+    {
+        std::lock_guard lock(m_pendingMutex);
+        m_pendingChecks[id] = std::move(done);
+    }
     CheckInputs in{m_options.endpoint, m_queue->path(), m_options.allowCleartextHttp,
                    !m_options.dataDir.empty()};
     std::weak_ptr<int> alive = m_alive;
@@ -147,10 +150,14 @@ void AnalyticsClient::CheckDependenciesAsync(std::function<void(AnalyticsStatus)
 }
 
 void AnalyticsClient::CompleteCheck(int id, AnalyticsStatus status) {
-    auto it = m_pendingChecks.find(id);
-    if (it == m_pendingChecks.end()) return;
-    auto done = std::move(it->second);
-    m_pendingChecks.erase(it);
+    std::function<void(AnalyticsStatus)> done;
+    {
+        std::lock_guard lock(m_pendingMutex);
+        auto it = m_pendingChecks.find(id);
+        if (it == m_pendingChecks.end()) return;
+        done = std::move(it->second);
+        m_pendingChecks.erase(it);
+    }
     if (done) done(status);
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -123,6 +124,8 @@ private:
 
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // posted completions check it
     std::vector<std::thread> m_checks;
+    // Without a poster, checks complete on their own threads, several at once.
+    std::mutex m_pendingMutex;
     std::unordered_map<int, std::function<void(AnalyticsStatus)>> m_pendingChecks;
     int m_nextCheckId = 0;
 };
