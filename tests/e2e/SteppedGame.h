@@ -88,7 +88,9 @@ protected:
     bool hitchTaken = false;  // the last RunScheduled ran its hitch
     // A schedule with a hitch must have run it, or the case did not test it.
     void ExpectHitchTaken() const {
-        if (schedule.hitch > 0) EXPECT_TRUE(hitchTaken) << "the hitch never came";
+        if (schedule.hitch > 0) {
+            EXPECT_TRUE(hitchTaken) << "the hitch never came";
+        }
     }
 };
 
