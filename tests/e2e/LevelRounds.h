@@ -57,8 +57,9 @@ public:
 
     LevelRounds(tf::World& world, tf::ScriptedInput& input) : m_world(world), m_input(input) {}
 
-    // Called after every frame with the number of frames stepped so far.
-    std::function<void(long frame)> afterFrame;
+    // Called just before and just after every World::Step, with the number of frames stepped
+    // so far (the bot reads the screen after the second).
+    std::function<void(long frame)> beforeFrame, afterFrame;
 
     long frames() const { return m_frames; }
 
@@ -94,6 +95,7 @@ public:
 
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
+            if (beforeFrame) beforeFrame(m_frames);
             m_world.Step(kStep);
             ++m_frames;
             if (afterFrame) afterFrame(m_frames);

@@ -29,17 +29,7 @@ constexpr long kLevelFrames = 10L * 60 * 60;
 // Frames at the main menu before its counts are taken: the last scene's deferred work is done.
 constexpr int kSettleFrames = 30;
 
-class Soak : public ShippedGame {
-protected:
-    // A returning player with every level open, past the first-launch panels and the tutorial.
-    void SetUp() override {
-        ShippedGame::SetUp();
-        for (const char* key : {"Lang", "Tutorial"}) tf::PlayerPrefs::SetInt(key, 1);
-        tf::PlayerPrefs::SetInt("Policy", 2);
-        tf::PlayerPrefs::SetInt("Career", 999);
-        tf::PlayerPrefs::SetInt("Transport", 999);
-    }
-};
+using Soak = ShippedGame;
 
 struct Round {
     AutoplayTarget target;
@@ -61,6 +51,7 @@ std::vector<Round> Plan() {
 }
 
 TEST_F(Soak, EveryLevelEndsAtItsResultAndTheMenuComesBackAsItWas) {
+    OpenEveryLevel();
     Boot();
     LevelRounds rounds(*world, Input());
     ASSERT_TRUE(rounds.AwaitMainMenu(600));
@@ -113,9 +104,10 @@ TEST_F(Soak, EveryLevelEndsAtItsResultAndTheMenuComesBackAsItWas) {
     const int leaks = LeakReports();
     EXPECT_EQ(leaks, 0);
     std::printf("soak: %ld levels, %ld frames\n", levels, frames);
-    tf::test::PrintProbeSummary(
-        TRIFORM_SOAK_FRAMES ? "soak: autoplay every level (sanitizer in asan)" : "soak: autoplay one level a mode",
-        frames, failures + mismatches + leaks);
+    const std::string probe = TRIFORM_SOAK_FRAMES ? "soak: autoplay every level, round and round"
+                                                  : "soak: autoplay one level of each mode";
+    tf::test::PrintProbeSummary(probe + (kUnderAsan ? " (asan)" : ""), frames,
+                                failures + mismatches + leaks);
 }
 
 }  // namespace
