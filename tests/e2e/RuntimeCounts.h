@@ -12,6 +12,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/SoundEffects.h"
 #include "engine/core/World.h"
 #include "engine/kits/MinimapMarker.h"
 #include "engine/nav/NavAgentSystem.h"
@@ -77,6 +78,10 @@ inline Counts SceneCounts(const tf::World& world) {
     c["gameStart subscribers"] = long(game::UIManager::gameStart.count());
     c["pause subscribers"] = long(game::UIManager::pause.count());
     c["resume subscribers"] = long(game::UIManager::resume.count());
+    c["coin4x subscribers"] = long(game::UIManager::coin4x.count());
+    c["new skin subscribers"] = long(game::UIManager::GetnewSkin.count());
+    c["video coin subscribers"] = long(game::UIManager::watchVideoCoin.count());
+    c["sound effects subscribers"] = long(tf::SoundEffects::created.count());
     c["attack disabled subscribers"] = long(game::GameManager::OnAttackDisabled.count());
     c["rewarded completed subscribers"] =
         long(game::AdsSequence::onRewardedVideoAdCompletedEvent.count());
