@@ -44,8 +44,8 @@ struct LevelPlay {
     long frames = 0;        // from the main menu to the main menu again
     // A result panel ended the level: won, lost or survived.
     bool hasResult() const {
-        return error.empty() &&
-               (outcome == Outcome::Won || outcome == Outcome::Lost || outcome == Outcome::Survived);
+        return error.empty() && (outcome == Outcome::Won || outcome == Outcome::Lost ||
+                                 outcome == Outcome::Survived);
     }
 };
 

@@ -99,9 +99,9 @@ TEST_F(LoadCycles, EveryCycleLeavesTheRuntimeAsTheFirstRoundDid) {
     world.reset();
     const int leaks = LeakReports();
     EXPECT_EQ(leaks, 0);
-    tf::test::PrintProbeSummary(
-        std::string("load cycles: every scene, back to the baseline") + (kUnderAsan ? " (asan)" : ""),
-        cycles, failures + leaks);
+    tf::test::PrintProbeSummary(std::string("load cycles: every scene, back to the baseline") +
+                                    (kUnderAsan ? " (asan)" : ""),
+                                cycles, failures + leaks);
 }
 
 }  // namespace

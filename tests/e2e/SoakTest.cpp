@@ -78,8 +78,8 @@ TEST_F(Soak, EveryLevelEndsAtItsResultAndTheMenuComesBackAsItWas) {
                     game::autoplay::OutcomeName(play.outcome), play.frames,
                     play.backHome ? "" : ", not home", play.error.c_str());
         const bool ok = play.backHome && (r.wantsResult ? play.hasResult() : play.error.empty());
-        EXPECT_TRUE(ok) << LevelName(r.target) << ": "
-                        << game::autoplay::OutcomeName(play.outcome) << " " << play.error;
+        EXPECT_TRUE(ok) << LevelName(r.target) << ": " << game::autoplay::OutcomeName(play.outcome)
+                        << " " << play.error;
         if (!ok) ++failures;
         if (!play.backHome) break;
 
