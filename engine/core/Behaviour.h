@@ -26,6 +26,8 @@ public:
     void SetEnabled(bool value);
     // Enabled, and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
+    // Awake has been called (the object has been active in the hierarchy).
+    bool awoken() const { return m_awoken; }
 
     virtual void Awake() {}
     virtual void OnEnable() {}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/LiveCount.h"
 #include "engine/core/Math.h"
 #include "engine/render/Bounds.h"
 
@@ -38,12 +39,15 @@ public:
     void MakeFlatShaded();
     // Appends `other` moved by `m` (normals rotated), for building parts out of pieces.
     void Append(const Mesh& other, const Matrix4& m = Matrix4(1.0f));
+    // Meshes alive in the process.
+    static long LiveCount() { return tf::LiveCount<Mesh>::live(); }
 
 private:
     Bounds m_bounds;
     Vector3 m_lo{0}, m_hi{0};  // the exact corners, so that appends grow the bounds without drift
     uint64_t m_version = 1;
     uint64_t m_positionsScanned = 0;
+    tf::LiveCount<Mesh> m_live;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/LiveCount.h"
 #include "engine/core/Math.h"
 
 namespace tf {
@@ -86,6 +87,8 @@ public:
 
     // A 1x1 white picture: what untextured materials sample.
     static std::shared_ptr<Texture> White();
+    // Textures alive in the process.
+    static long LiveCount() { return tf::LiveCount<Texture>::live(); }
 
 private:
     int m_width = 0, m_height = 0;
@@ -93,6 +96,7 @@ private:
     uint64_t m_version = 1;
     bool m_released = false;
     TextureBudget::Share m_share;
+    tf::LiveCount<Texture> m_live;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -105,10 +105,18 @@ Intent CombatStyle::Decide(const Sight& sight) {
     // Nothing to shoot: make for a mark, and an enemy seen farther off before that.
     in.goTo = MarkToFollow(sight);
     if (!in.goTo && !sight.foes.empty()) in.goTo = sight.foes.front().position;
-    // At the mark with nothing in view: look round for it.
+    // At the mark with nothing in view: turn to the mark, then look round for it. A foe close
+    // behind stands between the form and its camera; it shows as the form turns, and turning to
+    // it swings the camera past it again: turning always to the mark's side ends that.
     if (in.goTo && sight.foes.empty() && Flat(*in.goTo, sight.self) < searchRadius) {
-        const float h = glm::radians(sight.heading + 90);
-        in.face = sight.self + tf::Vector3(std::sin(h), 0, std::cos(h)) * 10.0f;
+        const tf::Vector3 to = *in.goTo - sight.self;
+        const float bearing = glm::degrees(std::atan2(to.x, to.z));
+        if (std::abs(std::remainder(bearing - sight.heading, 360.0f)) > facingMark) {
+            in.face = *in.goTo;
+        } else {
+            const float h = glm::radians(sight.heading + 90);
+            in.face = sight.self + tf::Vector3(std::sin(h), 0, std::cos(h)) * 10.0f;
+        }
     }
     return in;
 }

@@ -25,6 +25,7 @@ public:
     float markLoyalty = 25;   // metres: how much nearer another mark must be to be followed
     float lookUpPause = 20;   // seconds on the street after a look from the air found nothing
     float searchRadius = 5;   // metres: at a mark this near with nothing in view, look round
+    float facingMark = 45;    // degrees: turn to such a mark first while it is farther off
     // Stay about where the level started (near its health) and let the enemies come, rather
     // than going for them: the way to last out a level that sends wave after wave.
     bool holdGround = false;

@@ -87,6 +87,16 @@ protected:
         Boot("MainScene");
     }
 
+    // A returning player with every level open, past the first-launch panels and the tutorial
+    // (before Boot).
+    static void OpenEveryLevel() {
+        tf::PlayerPrefs::SetInt("Lang", 1);
+        tf::PlayerPrefs::SetInt("Policy", 2);
+        tf::PlayerPrefs::SetInt("Tutorial", 1);
+        tf::PlayerPrefs::SetInt("Career", 999);
+        tf::PlayerPrefs::SetInt("Transport", 999);
+    }
+
     // The robot form's touch controls in the gameplay HUD.
     static constexpr const char* kRobotControls = "CanvasHUD/MainControls/RobotControls";
     // Career 1, past its instruction panel, the robot standing at its start.

@@ -5,6 +5,7 @@
 // keys bring it to the height wanted.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -188,6 +189,35 @@ TEST(CombatStyle, KeepsToTheMarkItFollowsUntilAnotherIsMuchNearer) {
     // One much nearer wins.
     s.blips = {EnemyMark({-10, 0, 0}), EnemyMark(east)};
     EXPECT_EQ(style.Decide(s).goTo->x, -10);
+}
+
+// At an enemy's mark with nothing in view, the look round starts by turning to the mark: a foe
+// close behind the form stands between it and the camera, and turning to it when it shows, then
+// away from it when the swinging camera passes it, would go on for ever.
+TEST(CombatStyle, AtAMarkOffToTheSideItTurnsToTheMarkAndLooksRoundOnceFacingIt) {
+    struct Case {
+        const char* what;
+        float heading;        // degrees clockwise from +Z
+        tf::Vector3 mark;     // the form stands at the origin
+        float wantedBearing;  // of the face point, degrees clockwise from +Z
+    };
+    const Case cases[] = {
+        {"behind and to the right", 170, {2.4f, 0, 3.3f}, 36},
+        {"behind and to the left", 10, {-3, 0, -3}, 225},
+        {"at its side", 90, {0, 0, 4}, 0},
+        {"ahead: the look round turns right", 36, {2.4f, 0, 3.3f}, 126},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CombatStyle style;
+        Sight s = Standing();
+        s.heading = c.heading;
+        s.blips = {EnemyMark(c.mark)};
+        const Intent in = style.Decide(s);
+        ASSERT_TRUE(in.face);
+        const float bearing = glm::degrees(std::atan2(in.face->x, in.face->z));
+        EXPECT_NEAR(std::remainder(bearing - c.wantedBearing, 360.0f), 0, 2) << bearing;
+    }
 }
 
 TEST(CombatStyle, LowOnHealthGoesBackToHealthItSawAndOutlastsWavesAtHome) {
