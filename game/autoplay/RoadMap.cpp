@@ -1,5 +1,7 @@
 #include "game/autoplay/RoadMap.h"
 
+#include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -22,14 +24,27 @@ bool RoadMap::Ensure() {
     settings.agentHeight = 3.0f;
     settings.agentRadius = clearance;
     settings.agentMaxClimb = climb;
+    const tf::NavMeshSource streets = tf::NavMesh::GatherStaticGeometry(tf::World::Current());
+    const uint64_t key = tf::NavMeshData::BakeKey(streets, settings);
+    // The fine bake costs tens of megabytes for a moment: a level over the same streets as the
+    // last one baked (every level of the city) takes that mesh again.
+    static std::mutex lastMutex;
+    static uint64_t lastKey = 0;
+    static std::shared_ptr<tf::NavMeshData> lastMesh;
+    std::lock_guard lock(lastMutex);
+    if (lastMesh && lastKey == key) {
+        m_mesh = lastMesh;
+        return true;
+    }
     std::string error;
-    m_mesh = tf::NavMeshData::Bake(tf::NavMesh::GatherStaticGeometry(tf::World::Current()),
-                                   settings, &error);
+    m_mesh = tf::NavMeshData::Bake(streets, settings, &error);
     if (!m_mesh) {
         tf::Log::Warning("autoplay: no streets to drive on: ", error);
         return false;
     }
     m_mesh->SetQueryExtents({clearance + 2, 2, clearance + 2});
+    lastKey = key;
+    lastMesh = m_mesh;
     return true;
 }
 

@@ -1,7 +1,8 @@
 // The streets a vehicle can drive, as a navigation mesh of its own: baked from the level's
 // static geometry for a body the bus's size, and with a step too low to climb a kerb, so its
-// routes keep to the roadway and round the corners wide enough for the bus. Baked once per
-// scene (when the walking mesh changes with the scene), the first time a route is asked for.
+// routes keep to the roadway and round the corners wide enough for the bus. Looked up again when
+// the walking mesh changes with the scene, the first time a route is asked for; baked only when
+// the streets differ from those of the last bake.
 #pragma once
 
 #include <memory>
