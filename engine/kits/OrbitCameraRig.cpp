@@ -45,9 +45,15 @@ void OrbitCameraRig::Start() {
 }
 
 void OrbitCameraRig::LateUpdate() {
-    // Turning is per frame, as the flight controller's heading expects; a paused game holds it.
+    // A paused game holds the rig. The turn axis is a held stick: it turns by TurnSpeed * 0.1
+    // degrees per sixtieth of a second of frame time, so the hero turns as fast at any frame rate
+    // (at 60 frames a second that is the same step every frame). The look axes are movements
+    // made during the frame (a mouse's or a drag's), applied as they come.
     if (Time::timeScale() <= 0) return;
-    if (!turnAxis.empty()) x += Input::GetAxis(turnAxis) * TurnSpeed * 0.1f;
+    constexpr float kSixtieth = 1.0f / 60.0f;
+    const float sixtieths =
+        std::min(Time::unscaledDeltaTime(), Time::kMaximumDeltaTime) / kSixtieth;
+    if (!turnAxis.empty()) x += Input::GetAxis(turnAxis) * TurnSpeed * 0.1f * sixtieths;
     if (!lookAxisX.empty()) x += Input::GetAxis(lookAxisX) * xSpeed * 0.04f;
     if (!lookAxisY.empty()) y -= Input::GetAxis(lookAxisY) * ySpeed * 0.04f;
     Place();

@@ -20,7 +20,7 @@ public:
     Ref<Transform> target;
     float x = 0;          // horizontal orbit angle, degrees
     float y = 15;         // pitch, degrees
-    float TurnSpeed = 5;  // "Horizontal" turns x by axis * TurnSpeed * 0.1 per frame
+    float TurnSpeed = 5;  // "Horizontal" turns x by axis * TurnSpeed * 0.1 per 1/60 s
     float xSpeed = 5;     // look speed: "Mouse X" turns x by axis * xSpeed * 0.04 per frame
     float ySpeed = 5;     // "Mouse Y" tilts y by axis * ySpeed * 0.04 per frame
     float yMinLimit = -20;

@@ -68,11 +68,37 @@ TEST_F(MovementKits, ARigThatTurnsItsTargetStartsAtTheTargetsHeadingAndSteersIt)
         input->SetAxis("Horizontal", 1);
         Step(10);
         input->SetAxis("Horizontal", 0);
-        const float turned = c.rotateTarget ? c.startYaw + 10 * rig->TurnSpeed * 0.1f : c.startYaw;
+        // 10 frames of kStep: TurnSpeed * 0.1 degrees per sixtieth of a second
+        const float turned =
+            c.rotateTarget ? c.startYaw + 10 * rig->TurnSpeed * 0.1f * (kStep * 60) : c.startYaw;
         EXPECT_NEAR(std::remainder(Yaw(form->transform()) - turned, 360.0f), 0, 1e-2f);
         world.Destroy(form);
         world.Destroy(cam);
         Step();
+    }
+}
+
+// A held turn stick turns the hero as fast at every frame rate: TurnSpeed * 0.1 degrees per
+// sixtieth of a second (at 1/30 s frames it used to turn at half the speed of 1/60 s frames).
+TEST_F(MovementKits, ARigTurnsItsTargetAsFastAtEveryFrameTime) {
+    for (const float frame : {1.0f / 120, 1.0f / 60, 1.0f / 30, 1.0f / 20}) {
+        SCOPED_TRACE(::testing::Message() << "frame " << frame);
+        GameObject* form = GameObject::Create("Form");
+        GameObject* cam = GameObject::Create("Cam");
+        auto* rig = cam->AddComponent<OrbitCameraRig>();
+        rig->target = form->transform();
+        rig->rotateTarget = true;
+        world.Step(frame);
+        const float start = Yaw(form->transform());
+        input->SetAxis("Horizontal", 1);
+        for (int i = 0; i < int(std::lround(0.5f / frame)); ++i) world.Step(frame);
+        input->SetAxis("Horizontal", 0);
+        // half a second: 30 sixtieths
+        const float expected = 30 * rig->TurnSpeed * 0.1f;
+        EXPECT_NEAR(std::remainder(Yaw(form->transform()) - start - expected, 360.0f), 0, 0.05f);
+        world.Destroy(form);
+        world.Destroy(cam);
+        world.Step(frame);
     }
 }
 

@@ -362,14 +362,15 @@ TEST_F(Flight, AFormSwitchedToKeepsTheStaminaHandedOverBeforeItsFirstFrame) {
     EXPECT_EQ(f->Stamina, 30);
 }
 
-TEST_F(Flight, TheRigTurnsHalfADegreeAFrameAndBankingEasesWithTheHorizontalAxis) {
+TEST_F(Flight, TheRigTurnsHalfADegreeASixtiethOfASecondAndBankingEasesWithTheHorizontalAxis) {
     MakeRobot();
     EXPECT_EQ(rig->TurnSpeed, 5) << "handed over on the first frame";
     TakeOff();
     const float x0 = rig->x;
     input->SetAxis("Horizontal", 1);
     Step(10);
-    EXPECT_NEAR(rig->x - x0, 5.0f, 1e-3f) << "0.5 degrees a frame at full deflection";
+    EXPECT_NEAR(rig->x - x0, 10 * 0.5f * (kDt * 60), 1e-3f)
+        << "0.5 degrees per 1/60 s at full deflection";
     EXPECT_LT(fly->bank(), -1.0f) << "a positive axis banks toward -TurnAngle";
     Step(300);
     EXPECT_NEAR(fly->bank(), -30, 0.5f);

@@ -222,7 +222,7 @@ TEST_F(Locomotion, TheOrbitRigTurnsWithTheHorizontalAxisAndStaysInFrontOfWalls) 
     EXPECT_NEAR(rig->currentDistance(), 8, 1e-3f);
     input->SetAxis("Horizontal", 1);
     Step(10);
-    EXPECT_NEAR(rig->x, 10 * 5 * 0.1f, 1e-3f);
+    EXPECT_NEAR(rig->x, 10 * 5 * 0.1f * (0.02f * 60), 1e-3f);  // 0.5 degrees per 1/60 s
     input->SetAxis("Horizontal", 0);
     rig->x = 0;
     tf::GameObject* wall = tf::GameObject::Create("Wall");
