@@ -110,16 +110,19 @@ TEST_F(FlatMemory, ResidentMemoryStaysFlatAfterTheWarmUp) {
         else
             warmMax = std::max(warmMax, last);
     };
-    long failures = 0;
+    long failures = 0;  // levels the bot did not bring to a result
     size_t levels = 0;
     while (kLong ? rounds.frames() < frameTarget : levels < levelTarget) {
         const AutoplayTarget& target = round[levels % round.size()];
+        const long startFrame = rounds.frames();
         const LevelPlay play = rounds.Play(target, kLevelFrames);
         ++levels;
         if (!play.hasResult() || !play.backHome) {
             ++failures;
+            // Where in the run, so that the run (which repeats exactly) can be taken up there.
             ADD_FAILURE() << LevelName(target) << ": " << game::autoplay::OutcomeName(play.outcome)
-                          << " " << play.error;
+                          << " " << play.error << " (level " << levels << " of the run, from frame "
+                          << startFrame << ")";
             if (!play.backHome) break;
         }
         if (!warm && levels == round.size()) {
@@ -152,10 +155,13 @@ TEST_F(FlatMemory, ResidentMemoryStaysFlatAfterTheWarmUp) {
         perFrame, median, kSampleEvery, least, perStep);
     const bool flat = afterMax <= warmMax * (1 + kBound);
     EXPECT_TRUE(flat) << "resident memory grew from " << warmMax << " to " << afterMax << " MiB";
-    if (!flat) ++failures;
     tf::test::PrintProbeSummary(kLong ? "resident memory flat within 2 % after warm-up"
                                       : "resident memory flat within 5 % (two levels)",
-                                rounds.frames(), failures);
+                                rounds.frames(), flat ? 0 : 1);
+    tf::test::PrintProbeSummary(kLong
+                                    ? "memory run: every level brought to its result"
+                                    : "memory run (two levels): every level brought to its result",
+                                long(levels), failures);
 }
 
 }  // namespace
