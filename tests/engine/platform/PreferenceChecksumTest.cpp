@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PreferenceStore.h"
+#include "tests/engine/platform/StoreFiles.h"
 #include "tests/engine/platform/TempDir.h"
 
 using namespace tf;
@@ -20,18 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string BytesOf(const fs::path& f) {
-    std::ifstream in(f, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<fs::path> AsideFiles(const std::string& dir) {
-    std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().rfind("prefs.sqlite.corrupt-", 0) == 0)
-            out.push_back(e.path());
-    return out;
-}
+using test::AsideFiles;
+using test::BytesOf;
 
 void Sql(const std::string& file, const std::string& sql) {
     sqlite3* db = nullptr;

@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/PreferenceStore.h"
 #include "tests/ProbeSummary.h"
+#include "tests/engine/platform/StoreFiles.h"
 #include "tests/engine/platform/TempDir.h"
 
 #ifndef TRIFORM_DAMAGE_STRIDE
@@ -36,10 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string BytesOf(const fs::path& f) {
-    std::ifstream in(f, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::AsideFiles;
+using test::BytesOf;
 
 std::map<std::string, PrefValue> Values(const PreferenceStore& s) {
     std::map<std::string, PrefValue> out;
@@ -96,10 +95,7 @@ void Try(const std::string& dir, const std::string& damaged,
     {
         auto r = PreferenceStore::Open(dir);
         if (!r.store) return fail("the store does not open: " + r.error);
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().filename().string().rfind("prefs.sqlite.corrupt-", 0) == 0 &&
-                e.path().filename().string().find("-wal") == std::string::npos)
-                aside.push_back(e.path());
+        aside = AsideFiles(dir);
         if (aside.size() > 1) return fail("more than one file kept aside");
         if (log.CountContaining("moved it aside to") > 0) {
             if (aside.empty()) return fail("a warning, but no file kept aside");

@@ -18,6 +18,7 @@
 #include "tests/ProbeSummary.h"
 #include "tests/engine/platform/FaultyVfs.h"
 #include "tests/engine/platform/Mounts.h"
+#include "tests/engine/platform/StoreFiles.h"
 #include "tests/engine/platform/TempDir.h"
 
 using namespace tf;
@@ -62,10 +63,7 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
 }
 
 int AsideFiles(const std::string& dir) {
-    int n = 0;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().find(".corrupt-") != std::string::npos) ++n;
-    return n;
+    return int(test::AsideFiles(dir).size());
 }
 
 struct Listing {
