@@ -68,9 +68,11 @@ protected:
     // Starts the game at `scene` (empty: the first scene of the build list).
     // Each test starts from the same random state, as a run of the game with a given seed does,
     // so that a test plays the same whichever tests ran before it in the process.
-    void Boot(const std::string& scene = {}, uint64_t seed = 0x5EEDull) {
+    // `lockstep`: scene loads finish at a fixed frame, as in a headless run of the game.
+    void Boot(const std::string& scene = {}, uint64_t seed = 0x5EEDull, bool lockstep = false) {
         tf::Random::InitState(seed);
         world = std::make_unique<tf::World>();
+        world->SetLockstep(lockstep);
         tf::app::Options o;
         o.contentDir = TRIFORM_CONTENT_DIR;
         o.scene = scene;

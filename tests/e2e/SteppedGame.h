@@ -39,15 +39,7 @@ protected:
         ASSERT_TRUE(tf::PlayerPrefs::Open(dir.string()));
     }
     void BootRepeatable(const std::string& scene = {}, uint64_t seed = 0x5EEDull) {
-        tf::Random::InitState(seed);
-        world = std::make_unique<tf::World>();
-        world->SetLockstep(true);
-        tf::app::Options o;
-        o.contentDir = TRIFORM_CONTENT_DIR;
-        o.scene = scene;
-        scripted = &tf::app::AssembleGameWorld(*world, o).scripted();
-        std::string error;
-        ASSERT_TRUE(tf::app::LoadFirstScene(*world, o, &error)) << error;
+        Boot(scene, seed, /*lockstep=*/true);
     }
     void OpenLevelRepeatable(game::LevelType mode, int level) {
         tf::PlayerPrefs::SetInt("LevelType", int(mode));

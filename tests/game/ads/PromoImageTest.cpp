@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-// clang-format off
-#include <jpeglib.h>
-// clang-format on
 
 #include "engine/platform/System.h"
 #include "engine/render/PngFile.h"
 #include "game/ads/PromoCache.h"
 #include "tests/game/ads/AdServerFixture.h"
+#include "tests/game/ads/PictureBytes.h"
 
 namespace game::test {
 namespace {
@@ -46,31 +44,12 @@ protected:
         std::string error;
         ASSERT_TRUE(tf::PngFile::Write(path, t, &error)) << error;
     }
-    // A w x h JPEG of one colour served at promo/<name>.
+    // A w x h JPEG served at promo/<name>.
     void ServeJpeg(const std::string& name, int w, int h) {
-        jpeg_compress_struct info;
-        jpeg_error_mgr err;
-        info.err = jpeg_std_error(&err);
-        jpeg_create_compress(&info);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&info, &out, &size);
-        info.image_width = JDIMENSION(w);
-        info.image_height = JDIMENSION(h);
-        info.input_components = 3;
-        info.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&info);
-        jpeg_start_compress(&info, TRUE);
-        std::vector<unsigned char> row(size_t(w) * 3);
-        for (int x = 0; x < w; ++x) row[size_t(x) * 3] = 200;  // red
-        while (info.next_scanline < info.image_height) {
-            JSAMPROW r = row.data();
-            jpeg_write_scanlines(&info, &r, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
-        WriteServerFile("promo/" + name, std::string(reinterpret_cast<char*>(out), size));
-        free(out);
+        JpegOptions o;
+        o.width = w;
+        o.height = h;
+        WriteServerFile("promo/" + name, Jpeg(o));
     }
     std::string CachePath(const std::string& name) const {
         return PromoCache::Folder() + "/" + name;
